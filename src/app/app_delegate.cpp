@@ -1,0 +1,51 @@
+#include "app/app_delegate.hpp"
+
+#include "app/launch_mode.hpp"
+
+namespace tvl {
+
+namespace {
+
+constexpr const char* kProbeLinePrefix = "FINDER_PATH=";
+
+}  // namespace
+
+std::shared_ptr<AppDelegate> AppDelegate::make(Services services) {
+    return std::shared_ptr<AppDelegate>{new AppDelegate{services}};
+}
+
+AppDelegate::AppDelegate(Services platformServices)
+    : store{platformServices.files, platformServices.process}, services{platformServices} {}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    switch (launchModeFor(services.process.arguments())) {
+        case LaunchMode::selfTest:
+            runSelfTest();
+            services.process.exit(0);
+            return;
+        case LaunchMode::probeFinder:
+            services.process.writeLine(kProbeLinePrefix + queryFinderFrontPathDetailed().path.value_or(""));
+            services.process.exit(0);
+            return;
+        case LaunchMode::normal:
+            launchNormally();
+            return;
+    }
+}
+
+void AppDelegate::launchNormally() {
+    scheduleReturn();
+    startTrackingTimer();
+}
+
+bool AppDelegate::applicationShouldHandleReopen() {
+    scheduleReturn();
+    return true;
+}
+
+void AppDelegate::applicationDidBecomeActive() { scheduleReturn(); }
+
+// It has no windows, so closing them can never be a reason to stop.
+bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() { return false; }
+
+}  // namespace tvl

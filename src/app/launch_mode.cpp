@@ -1,0 +1,23 @@
+#include "app/launch_mode.hpp"
+
+#include <algorithm>
+
+#include "text/text_equality.hpp"
+
+namespace tvl {
+
+namespace {
+
+bool contains(const std::vector<std::string>& arguments, const char* option) {
+    return std::ranges::any_of(arguments, [&](const std::string& argument) { return textEquals(argument, option); });
+}
+
+}  // namespace
+
+LaunchMode launchModeFor(const std::vector<std::string>& arguments) {
+    if (contains(arguments, kSelfTestOption)) return LaunchMode::selfTest;
+    if (contains(arguments, kProbeFinderOption)) return LaunchMode::probeFinder;
+    return LaunchMode::normal;
+}
+
+}  // namespace tvl

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tvl {
+
+// Synchronous file services, callable from any thread. Nothing throws:
+// failure is false or an absent value.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // Exists and is a directory, following symbolic links; the empty path is not.
+    virtual bool isDirectory(const std::string& path) const = 0;
+    // Anything at all is there, a dangling symbolic link included.
+    virtual bool exists(const std::string& path) const = 0;
+    // With every missing parent; an existing directory is success.
+    virtual bool createDirectories(const std::string& path) = 0;
+    // The whole file as UTF-8 text; absent when unreadable or not valid UTF-8.
+    virtual std::optional<std::string> readText(const std::string& path) const = 0;
+    // The file ends up holding exactly `text`, or is left as it was: never half written.
+    virtual bool writeTextAtomically(const std::string& path, const std::string& text) = 0;
+    // Fails when something is already at `destination`; `source` is gone afterwards.
+    virtual bool moveItem(const std::string& source, const std::string& destination) = 0;
+    // `destination` gets the contents of `replacement`, which is gone afterwards.
+    virtual bool replaceItem(const std::string& destination, const std::string& replacement) = 0;
+    // A folder with everything in it; never follows a symbolic link out of the tree.
+    virtual bool removeItem(const std::string& path) = 0;
+};
+
+}  // namespace tvl

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/file_system.hpp"
+
+namespace tvl {
+
+class PosixFileSystem final : public FileSystem {
+public:
+    bool isDirectory(const std::string& path) const override;
+    bool exists(const std::string& path) const override;
+    bool createDirectories(const std::string& path) override;
+    std::optional<std::string> readText(const std::string& path) const override;
+    bool writeTextAtomically(const std::string& path, const std::string& text) override;
+    bool moveItem(const std::string& source, const std::string& destination) override;
+    bool replaceItem(const std::string& destination, const std::string& replacement) override;
+    bool removeItem(const std::string& path) override;
+};
+
+}  // namespace tvl

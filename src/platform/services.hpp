@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/clock.hpp"
+#include "platform/dispatch.hpp"
+#include "platform/file_system.hpp"
+#include "platform/preferred_languages.hpp"
+#include "platform/process.hpp"
+#include "platform/script_service.hpp"
+#include "platform/workspace.hpp"
+
+namespace tvl {
+
+// What the core is given; every service outlives the delegate.
+struct Services {
+    FileSystem& files;
+    Process& process;
+    Workspace& workspace;
+    ScriptService& scripts;
+    PreferredLanguages& languages;
+    Clock& clock;
+    Dispatch& dispatch;
+};
+
+}  // namespace tvl

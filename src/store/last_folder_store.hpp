@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.hpp"
+#include "platform/process.hpp"
+
+namespace tvl {
+
+// The one remembered folder, kept as its path and one line feed in
+// "last-folder.txt". Main thread only; holds no file open between calls.
+class LastFolderStore {
+public:
+    // Resolves the data directory now, once.
+    LastFolderStore(FileSystem& files, const Process& process);
+
+    // The trimmed saved path; absent when there is no readable, non-blank file.
+    std::optional<std::string> load() const;
+    // True when "last-folder.txt" now holds the trimmed path.
+    bool save(std::string_view path);
+
+    const std::string& directory() const { return dir; }
+
+private:
+    FileSystem& files;
+    const std::string dir;
+};
+
+}  // namespace tvl

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "platform/posix/posix_file_system.hpp"
+#include "support/effect_log.hpp"
+#include "text/trimming.hpp"
+
+namespace tvl::test {
+
+// The real file system, recording "save <path>" each time a last-folder file
+// is put in place, so tests see saves among the other effects.
+class RecordingFileSystem final : public FileSystem {
+public:
+    explicit RecordingFileSystem(EffectLog& log) : log{log} {}
+
+    bool isDirectory(const std::string& path) const override { return real.isDirectory(path); }
+    bool exists(const std::string& path) const override { return real.exists(path); }
+    bool createDirectories(const std::string& path) override { return real.createDirectories(path); }
+    std::optional<std::string> readText(const std::string& path) const override { return real.readText(path); }
+    bool writeTextAtomically(const std::string& path, const std::string& text) override {
+        return real.writeTextAtomically(path, text);
+    }
+    bool moveItem(const std::string& source, const std::string& destination) override {
+        return recorded(destination, real.moveItem(source, destination));
+    }
+    bool replaceItem(const std::string& destination, const std::string& replacement) override {
+        return recorded(destination, real.replaceItem(destination, replacement));
+    }
+    bool removeItem(const std::string& path) override { return real.removeItem(path); }
+
+private:
+    bool recorded(const std::string& destination, bool succeeded) {
+        if (succeeded) log.record("save " + trimmed(real.readText(destination).value_or("")));
+        return succeeded;
+    }
+
+    EffectLog& log;
+    PosixFileSystem real;
+};
+
+}  // namespace tvl::test
