@@ -1,0 +1,146 @@
+#include "store/last_folder_store.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/posix/posix_file_system.hpp"
+#include "support/fake_process.hpp"
+#include "support/temporary_directory.hpp"
+#include "text/trimming.hpp"
+
+namespace tvl {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contentsOf(const std::string& path) {
+    std::ifstream file{path, std::ios::binary};
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream{path, std::ios::binary} << bytes;
+}
+
+class LastFolderStoreTest : public ::testing::Test {
+protected:
+    LastFolderStore storeIn(const std::string& directory) {
+        process.environment["TVL_DATA_DIR"] = directory;
+        return LastFolderStore{files, process};
+    }
+    std::string lastFolderFile() const { return dataDir + "/last-folder.txt"; }
+
+    test::TemporaryDirectory temporary;
+    std::string dataDir = temporary / "data";
+    PosixFileSystem files;
+    test::FakeProcess process;
+};
+
+TEST_F(LastFolderStoreTest, SavesTheTrimmedPathAndOneLineFeed) {
+    struct Row {
+        const char* name;
+        std::string saved;
+        std::string fileBytes;
+    };
+    const Row rows[] = {
+        {"plain", "/Users/a", "/Users/a\n"},
+        {"leading spaces and a trailing line feed", "  /Users/a b\n", "/Users/a b\n"},
+        {"inner line break kept", "\t/a\n/b\r\n", "/a\n/b\n"},
+        {"not a folder, not checked", "/no/such/place", "/no/such/place\n"},
+        {"non-ASCII", "/Users/\u00E9t\u00E9 \u6587\u4EF6", "/Users/\u00E9t\u00E9 \u6587\u4EF6\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto store = storeIn(dataDir);
+        ASSERT_TRUE(store.save(row.saved));
+        EXPECT_EQ(contentsOf(lastFolderFile()), row.fileBytes);
+        EXPECT_EQ(store.load(), trimmed(row.saved));
+        EXPECT_FALSE(fs::exists(dataDir + "/last-folder.tmp"));
+    }
+}
+
+TEST_F(LastFolderStoreTest, RefusesBlankPathsBeforeCreatingAnything) {
+    for (const std::string blank : {"", "   ", " \t\r\n\n", "\u3000\u2028"}) {
+        SCOPED_TRACE(blank);
+        auto store = storeIn(dataDir + "/deeper");
+        EXPECT_FALSE(store.save(blank));
+        EXPECT_FALSE(fs::exists(dataDir));
+    }
+}
+
+TEST_F(LastFolderStoreTest, ReadsWhatItFindsOrNothing) {
+    struct Row {
+        const char* name;
+        std::string fileBytes;
+        std::optional<std::string> loaded;
+    };
+    const Row rows[] = {
+        {"path and line feed", "/a\n", "/a"},
+        {"carriage return and line feed", "/a\r\n", "/a"},
+        {"two lines keep their break", "/a\n/b\n", "/a\n/b"},
+        {"only line ends and spaces", "\n \n\r\n", std::nullopt},
+        {"empty", "", std::nullopt},
+        {"not UTF-8", "/caf\xE9\n", std::nullopt},
+        {"overlong slash", "\xC0\xAF\n", std::nullopt},
+    };
+    fs::create_directories(dataDir);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeFile(lastFolderFile(), row.fileBytes);
+        EXPECT_EQ(storeIn(dataDir).load(), row.loaded);
+    }
+}
+
+TEST_F(LastFolderStoreTest, NoFileOrADirectoryInItsPlaceReadsAsNothing) {
+    EXPECT_EQ(storeIn(dataDir).load(), std::nullopt);
+    fs::create_directories(lastFolderFile());
+    EXPECT_EQ(storeIn(dataDir).load(), std::nullopt);
+}
+
+TEST_F(LastFolderStoreTest, UnreadableFileReadsAsNothing) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their mode";
+    fs::create_directories(dataDir);
+    writeFile(lastFolderFile(), "/a\n");
+    fs::permissions(lastFolderFile(), fs::perms::none);
+    EXPECT_EQ(storeIn(dataDir).load(), std::nullopt);
+}
+
+TEST_F(LastFolderStoreTest, FirstSaveMovesLaterSavesReplaceAndCreateMissingParents) {
+    auto store = storeIn(dataDir + "/one/two");
+    ASSERT_TRUE(store.save("/first"));
+    struct stat first {};
+    ::stat((dataDir + "/one/two/last-folder.txt").c_str(), &first);
+    ASSERT_TRUE(store.save("/second"));
+    struct stat second {};
+    ::stat((dataDir + "/one/two/last-folder.txt").c_str(), &second);
+    EXPECT_NE(first.st_ino, second.st_ino) << "a save replaces the file, it never writes into it";
+    EXPECT_EQ(store.load(), "/second");
+    EXPECT_EQ(std::distance(fs::directory_iterator{dataDir + "/one/two"}, fs::directory_iterator{}), 1);
+}
+
+TEST_F(LastFolderStoreTest, DataDirectoryBelowARegularFileFailsAndChangesNothing) {
+    writeFile(temporary / "file", "keep\n");
+    auto store = storeIn(temporary / "file/data");
+    EXPECT_FALSE(store.save("/a"));
+    EXPECT_EQ(store.load(), std::nullopt);
+    EXPECT_EQ(contentsOf(temporary / "file"), "keep\n");
+}
+
+TEST_F(LastFolderStoreTest, ARefusedReplacementKeepsTheOldFile) {
+    // A directory where the file should be cannot be replaced by a file.
+    fs::create_directories(lastFolderFile());
+    writeFile(lastFolderFile() + "/inside", "x");
+    auto store = storeIn(dataDir);
+    EXPECT_FALSE(store.save("/a"));
+    EXPECT_TRUE(fs::is_directory(lastFolderFile()));
+    EXPECT_EQ(contentsOf(lastFolderFile() + "/inside"), "x");
+}
+
+}  // namespace
+}  // namespace tvl
