@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/uuid.hpp"
 #include "platform/process.hpp"
 
 namespace tvl::test {
@@ -17,7 +18,7 @@ public:
     std::vector<std::string> argumentList{"/usr/bin/tovelin"};
     std::vector<std::string> lines;
     std::optional<int> exitStatus;
-    int uuidsMade = 0;
+    std::string lastUuid;
 
     std::string homeDirectory() const override { return home; }
     std::vector<std::string> applicationSupportDirectories() const override { return supportDirectories; }
@@ -34,11 +35,8 @@ public:
     void exit(int status) override {
         if (!exitStatus) exitStatus = status;
     }
-    std::string uuidString() override {
-        ++uuidsMade;
-        return "00000000-0000-4000-8000-" + std::string(12 - std::to_string(uuidsMade).size(), '0') +
-               std::to_string(uuidsMade);
-    }
+    // Really random: tests run side by side and must not share scratch folders.
+    std::string uuidString() override { return lastUuid = randomUuidString(); }
 };
 
 }  // namespace tvl::test

@@ -16,14 +16,13 @@ struct ManualDispatch::TimerState final : RepeatingTimer {
 void ManualDispatch::async(Work work) { mainQueue.push_back({clock.now(), nextSequence++, std::move(work)}); }
 
 void ManualDispatch::asyncAfter(double seconds, Work work) {
-    mainQueue.push_back({clock.now() + std::chrono::duration<double>{seconds}, nextSequence++, std::move(work)});
+    mainQueue.push_back({instantAfter(clock.now(), seconds), nextSequence++, std::move(work)});
 }
 
 void ManualDispatch::asyncGlobal(QualityOfService qos, Work work) { global.push_back({qos, std::move(work)}); }
 
 std::shared_ptr<RepeatingTimer> ManualDispatch::scheduledTimer(double interval, Work tick) {
-    auto state = std::make_shared<TimerState>(interval, clock.now() + std::chrono::duration<double>{interval},
-                                              std::move(tick));
+    auto state = std::make_shared<TimerState>(interval, instantAfter(clock.now(), interval), std::move(tick));
     timers.push_back(state);
     return state;
 }
@@ -48,7 +47,7 @@ bool ManualDispatch::runNextDueBy(Instant limit) {
         work();
     } else {
         clock.set(std::max(clock.now(), timer->nextFiring));
-        timer->nextFiring += std::chrono::duration<double>{timer->interval};
+        timer->nextFiring = instantAfter(timer->nextFiring, timer->interval);
         timer->tick();
     }
     return true;
@@ -60,7 +59,7 @@ void ManualDispatch::runUntilIdle() {
 }
 
 void ManualDispatch::advanceBy(double seconds) {
-    advanceTo(clock.now() + std::chrono::duration<double>{seconds});
+    advanceTo(instantAfter(clock.now(), seconds));
 }
 
 void ManualDispatch::advanceTo(Instant instant) {
@@ -78,6 +77,15 @@ void ManualDispatch::releaseGlobalWork() {
     if (global.empty()) return;
     Work work = std::move(global.front().work);
     global.pop_front();
+    work();
+}
+
+void ManualDispatch::releaseGlobalWork(QualityOfService qos) {
+    const auto item =
+        std::find_if(global.begin(), global.end(), [qos](const GlobalItem& held) { return held.qos == qos; });
+    if (item == global.end()) return;
+    Work work = std::move(item->work);
+    global.erase(item);
     work();
 }
 

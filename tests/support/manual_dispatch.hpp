@@ -31,6 +31,8 @@ public:
     std::size_t pendingGlobalWork(QualityOfService qos) const;
     // Runs the oldest held global work item on the test's thread.
     void releaseGlobalWork();
+    // Runs the oldest held item of that class only, so a test can hold one query while another finishes.
+    void releaseGlobalWork(QualityOfService qos);
     // Releases global work and runs the main queue until nothing is left to do now.
     void settle();
 

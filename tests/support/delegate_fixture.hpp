@@ -1,0 +1,56 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_delegate.hpp"
+#include "support/temporary_directory.hpp"
+#include "support/test_platform.hpp"
+
+namespace tvl::test {
+
+// A delegate on the test double, with real folders: "home", "saved" and
+// "finder" exist; the data directory starts empty.
+class DelegateFixture : public ::testing::Test {
+protected:
+    DelegateFixture() {
+        for (const auto& folder : {home, savedFolder, finderFolder}) std::filesystem::create_directories(folder);
+        platform.process.home = home;
+        platform.process.environment["TVL_DATA_DIR"] = dataDir;
+    }
+
+    std::shared_ptr<AppDelegate>& makeDelegate() { return delegate = AppDelegate::make(platform.services()); }
+
+    void writeLastFolderFile(const std::string& bytes) {
+        std::filesystem::create_directories(dataDir);
+        std::ofstream{lastFolderFile(), std::ios::binary} << bytes;
+    }
+    std::string lastFolderFileContents() const {
+        std::ifstream file{lastFolderFile(), std::ios::binary};
+        return {std::istreambuf_iterator<char>{file}, std::istreambuf_iterator<char>{}};
+    }
+    std::string lastFolderFile() const { return dataDir + "/last-folder.txt"; }
+
+    std::vector<std::string> effects() const { return platform.effects.entries(); }
+    std::size_t count(const std::string& prefix) const {
+        std::size_t found = 0;
+        for (const auto& effect : effects()) if (effect.starts_with(prefix)) ++found;
+        return found;
+    }
+
+    TemporaryDirectory temporary;
+    const std::string home = temporary / "home";
+    const std::string savedFolder = temporary / "saved";
+    const std::string finderFolder = temporary / "finder";
+    const std::string dataDir = temporary / "data";
+    TestPlatform platform;
+    std::shared_ptr<AppDelegate> delegate;
+};
+
+}  // namespace tvl::test
