@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "support/delegate_fixture.hpp"
+
+namespace tvl {
+namespace {
+
+class LaunchDispatch : public test::DelegateFixture {
+protected:
+    void launchWith(std::vector<std::string> options) {
+        platform.process.argumentList = {"/usr/bin/tovelin"};
+        platform.process.argumentList.insert(platform.process.argumentList.end(), options.begin(), options.end());
+        makeDelegate()->applicationDidFinishLaunching();
+    }
+};
+
+TEST_F(LaunchDispatch, ProbePrintsTheFrontFolderOrNothingAndEnds) {
+    struct Row {
+        const char* name;
+        std::function<void(test::FakeScriptService&)> finder;
+        std::string line;
+    };
+    const Row rows[] = {
+        {"a folder", [](auto& s) { s.answerPath(" /Users/a b/\u6587/\n"); }, "FINDER_PATH=/Users/a b/\u6587/"},
+        {"no window", [](auto& s) { s.answerNoWindow(); }, "FINDER_PATH="},
+        {"permission refused", [](auto& s) { s.answerError(std::int64_t{-1743}); }, "FINDER_PATH="},
+        {"other failure", [](auto& s) { s.answerError(std::int64_t{-600}); }, "FINDER_PATH="},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        platform.process.lines.clear();
+        platform.process.exitStatus.reset();
+        platform.effects.clear();
+        row.finder(platform.scripts);
+        launchWith({"--probe-finder"});
+        EXPECT_EQ(platform.process.lines, std::vector<std::string>{row.line});
+        EXPECT_EQ(platform.process.exitStatus, 0);
+        platform.dispatch.settle();
+        EXPECT_EQ(effects(), std::vector<std::string>{"query"}) << "no folder opened, nothing saved";
+        EXPECT_EQ(platform.dispatch.timersScheduled(), 0U);
+    }
+}
+
+TEST_F(LaunchDispatch, SelfTestWinsOverTheProbe) {
+    launchWith({"--probe-finder", "--self-test"});
+    EXPECT_EQ(platform.process.lines, std::vector<std::string>{"TVL SELF TEST OK"});
+    EXPECT_EQ(platform.process.exitStatus, 0);
+    EXPECT_EQ(count("query") + count("open"), 0U);
+}
+
+TEST_F(LaunchDispatch, NormalStartSchedulesAReturnThenStartsTracking) {
+    launchWith({"--self-test=1", "-psn_0_12345"});
+    EXPECT_EQ(platform.dispatch.timersScheduled(), 1U);
+    EXPECT_FALSE(platform.process.exitStatus);
+    platform.dispatch.advanceBy(0.12);
+    EXPECT_EQ(platform.dispatch.pendingGlobalWork(QualityOfService::userInitiated), 1U);
+    EXPECT_TRUE(platform.process.lines.empty());
+}
+
+TEST_F(LaunchDispatch, ReopenAnswersYesAndClosingWindowsNeverEndsTheProgram) {
+    makeDelegate();
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen());
+    EXPECT_FALSE(delegate->applicationShouldTerminateAfterLastWindowClosed());
+}
+
+}  // namespace
+}  // namespace tvl

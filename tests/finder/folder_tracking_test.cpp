@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/delegate_fixture.hpp"
+
+namespace tvl {
+namespace {
+
+using QoS = QualityOfService;
+
+// Launched normally with the saved folder present, so the first return asks
+// nothing; the effects of that return are cleared.
+class FolderTracking : public test::DelegateFixture {
+protected:
+    void launch() {
+        writeLastFolderFile(savedFolder + "\n");
+        platform.scripts.answerPath(finderFolder);
+        makeDelegate()->applicationDidFinishLaunching();
+        platform.dispatch.advanceBy(0.12);
+        platform.dispatch.settle();
+        platform.effects.clear();
+    }
+    void advanceToSecond(double seconds) {
+        platform.dispatch.advanceTo(instantAfter(test::ManualClock::kStart, seconds));
+    }
+    void completePass() {
+        platform.dispatch.releaseGlobalWork(QoS::utility);
+        platform.dispatch.runUntilIdle();
+    }
+};
+
+TEST_F(FolderTracking, FirstTickAtTwoSecondsSavesADifferentExistingFolder) {
+    launch();
+    advanceToSecond(1.999);
+    EXPECT_EQ(platform.dispatch.pendingGlobalWork(QoS::utility), 0U);
+    advanceToSecond(2.0);
+    EXPECT_EQ(platform.dispatch.pendingGlobalWork(QoS::utility), 1U);
+    completePass();
+    EXPECT_EQ(effects(), (std::vector<std::string>{"query", "save " + finderFolder}));
+    EXPECT_EQ(lastFolderFileContents(), finderFolder + "\n");
+}
+
+TEST_F(FolderTracking, SavesOnlyWhatDiffersFromTheSavedPath) {
+    std::filesystem::create_directories(temporary / "caf\u00E9");
+    std::filesystem::create_directory_symlink(temporary / "caf\u00E9", temporary / "cafe\u0301");
+    struct Row {
+        const char* name;
+        std::string saved;
+        std::function<void(test::FakeScriptService&)> finder;
+        std::optional<std::string> expectedSave;
+    };
+    const auto answer = [](std::string text) { return [text](test::FakeScriptService& s) { s.answerPath(text); }; };
+    const Row rows[] = {
+        {"same folder: not rewritten", finderFolder, answer(finderFolder), std::nullopt},
+        {"canonically equivalent: not rewritten", temporary / "caf\u00E9", answer(temporary / "cafe\u0301"),
+         std::nullopt},
+        {"a trailing slash differs", finderFolder, answer(finderFolder + "/"), finderFolder + "/"},
+        {"letter case differs", temporary / "Finder", answer(finderFolder), finderFolder},
+        {"not a folder", savedFolder, answer(temporary / "nowhere"), std::nullopt},
+        {"no window", savedFolder, answer(""), std::nullopt},
+        {"permission refused, silently", savedFolder,
+         [](test::FakeScriptService& s) { s.answerError(std::int64_t{-1743}); }, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeLastFolderFile(row.saved + "\n");
+        row.finder(platform.scripts);
+        platform.effects.clear();
+        delegate = nullptr;
+        makeDelegate()->trackFinderFolder();
+        completePass();
+        std::vector<std::string> expected{"query"};
+        if (row.expectedSave) expected.push_back("save " + *row.expectedSave);
+        EXPECT_EQ(effects(), expected);
+    }
+}
+
+TEST_F(FolderTracking, DropsTicksWhileAPassIsInFlightAndKeepsTicking) {
+    launch();
+    platform.scripts.answerNoWindow();
+    advanceToSecond(2.0);
+    advanceToSecond(4.0);
+    EXPECT_EQ(platform.dispatch.pendingGlobalWork(QoS::utility), 1U) << "dropped, not queued";
+    completePass();
+    advanceToSecond(5.999);
+    EXPECT_EQ(platform.dispatch.pendingGlobalWork(QoS::utility), 0U);
+    advanceToSecond(6.0);
+    completePass();
+    EXPECT_EQ(effects(), (std::vector<std::string>{"query", "query"}));
+}
+
+TEST_F(FolderTracking, StandsAsideDuringAReturn) {
+    launch();
+    std::filesystem::remove_all(savedFolder);
+    advanceToSecond(1.5);
+    delegate->applicationShouldHandleReopen();
+    advanceToSecond(2.0);  // the return's query is held across the tick
+    EXPECT_EQ(platform.dispatch.pendingGlobalWork(QoS::utility), 0U);
+    platform.dispatch.settle();
+    advanceToSecond(4.0);
+    EXPECT_EQ(platform.dispatch.pendingGlobalWork(QoS::utility), 1U);
+}
+
+TEST_F(FolderTracking, APassInFlightWhenAReturnStartsStillSavesAndTheLastSaveStays) {
+    launch();
+    advanceToSecond(2.0);  // pass in flight
+    delegate->applicationShouldHandleReopen();
+    platform.dispatch.advanceBy(0.12);  // return in flight, loaded the saved folder
+    completePass();
+    platform.dispatch.settle();
+    EXPECT_EQ(effects(), (std::vector<std::string>{"query", "save " + finderFolder, "save " + savedFolder,
+                                                   "open " + savedFolder}));
+    EXPECT_EQ(lastFolderFileContents(), savedFolder + "\n");
+}
+
+TEST_F(FolderTracking, AFailedSaveIsTriedAgainByALaterPass) {
+    std::ofstream{temporary / "blocker"} << "x";
+    platform.process.environment["TVL_DATA_DIR"] = temporary / "blocker/data";
+    platform.scripts.answerPath(finderFolder);
+    makeDelegate()->trackFinderFolder();
+    completePass();
+    EXPECT_EQ(count("save"), 0U);
+    std::filesystem::remove(temporary / "blocker");
+    delegate->trackFinderFolder();
+    completePass();
+    EXPECT_EQ(effects(), (std::vector<std::string>{"query", "query", "save " + finderFolder}));
+}
+
+TEST_F(FolderTracking, NoPassOnceTheDelegateIsGone) {
+    makeDelegate()->trackFinderFolder();
+    delegate.reset();
+    platform.dispatch.settle();
+    EXPECT_TRUE(effects().empty());
+}
+
+}  // namespace
+}  // namespace tvl
