@@ -1,0 +1,47 @@
+// Main-thread time of one tracking pass: the tick's start and the completion
+// (one directory test, one read of the last-folder file, no write while the
+// folder stays the same). The file-manager query in between runs off the main
+// thread and is not counted.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "app/app_delegate.hpp"
+#include "support/temporary_directory.hpp"
+#include "support/test_platform.hpp"
+
+int main() {
+    using namespace tvl;
+    using Clock = std::chrono::steady_clock;
+
+    test::TemporaryDirectory temporary;
+    const auto folder = temporary / "folder";
+    std::filesystem::create_directories(folder);
+    test::TestPlatform platform;
+    platform.process.environment["TVL_DATA_DIR"] = temporary / "data";
+    platform.scripts.answerPath(folder);
+    auto delegate = AppDelegate::make(platform.services());
+
+    constexpr int kPasses = 20000;
+    std::vector<double> microseconds;
+    microseconds.reserve(kPasses);
+    for (int pass = 0; pass < kPasses; ++pass) {
+        const auto started = Clock::now();
+        delegate->trackFinderFolder();
+        const auto submitted = Clock::now();
+        platform.dispatch.releaseGlobalWork(QualityOfService::utility);
+        const auto completing = Clock::now();
+        platform.dispatch.runUntilIdle();
+        const auto completed = Clock::now();
+        microseconds.push_back(std::chrono::duration<double, std::micro>{(submitted - started) +
+                                                                         (completed - completing)}
+                                   .count());
+        if (pass % 1000 == 0) platform.effects.clear();
+    }
+    std::nth_element(microseconds.begin(), microseconds.begin() + kPasses / 2, microseconds.end());
+    std::printf("tracking pass, main-thread time: median %.1f us (goal: under 100 us)\n", microseconds[kPasses / 2]);
+    return 0;
+}
