@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/application.hpp"
+
+namespace tvl {
+
+// NSApplication with a thin Objective-C delegate that forwards each callback to the C++ delegate.
+class AppKitApplication final : public Application {
+public:
+    AppKitApplication();
+    ~AppKitApplication() override;
+
+    void setDelegate(ApplicationDelegate& delegate) override;
+    void setActivationPolicyRegular() override;
+    int run() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace tvl

@@ -1,0 +1,36 @@
+#include "platform/platform.hpp"
+
+#include "platform/macos/apple_script_service.hpp"
+#include "platform/macos/appkit_application.hpp"
+#include "platform/macos/gcd_dispatch.hpp"
+#include "platform/macos/macos_services.hpp"
+#include "platform/posix/posix_file_system.hpp"
+#include "platform/posix/system_clock.hpp"
+
+namespace tvl {
+
+namespace {
+
+class MacPlatform final : public Platform {
+public:
+    MacPlatform(int argc, char** argv) : process{argc, argv} {}
+
+    Application& application() override { return app; }
+    Services services() override { return {files, process, workspace, scripts, languages, clock, dispatch}; }
+
+private:
+    AppKitApplication app;
+    PosixFileSystem files;
+    MacProcess process;
+    MacWorkspace workspace;
+    AppleScriptService scripts;
+    MacPreferredLanguages languages;
+    SystemClock clock;
+    GcdDispatch dispatch;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> makePlatform(int argc, char** argv) { return std::make_unique<MacPlatform>(argc, argv); }
+
+}  // namespace tvl

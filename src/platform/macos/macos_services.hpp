@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/posix/posix_process.hpp"
+#include "platform/preferred_languages.hpp"
+#include "platform/workspace.hpp"
+
+namespace tvl {
+
+class MacProcess final : public PosixProcess {
+public:
+    using PosixProcess::PosixProcess;
+    std::vector<std::string> applicationSupportDirectories() const override;
+};
+
+class MacWorkspace final : public Workspace {
+public:
+    void openFolderLocation(const std::string& folderPath) override;
+};
+
+class MacPreferredLanguages final : public PreferredLanguages {
+public:
+    std::vector<std::string> preferredLanguages() const override;
+};
+
+}  // namespace tvl

@@ -1,0 +1,46 @@
+#include "platform/macos/macos_services.hpp"
+
+#import <AppKit/AppKit.h>
+
+namespace tvl {
+
+namespace {
+
+std::string toString(NSString* text) {
+    const char* utf8 = text.UTF8String;
+    return utf8 != nullptr ? std::string{utf8} : std::string{};
+}
+
+NSString* toNSString(const std::string& text) {
+    return [[NSString alloc] initWithBytes:text.data() length:text.size() encoding:NSUTF8StringEncoding];
+}
+
+}  // namespace
+
+std::vector<std::string> MacProcess::applicationSupportDirectories() const {
+    std::vector<std::string> paths;
+    @autoreleasepool {
+        NSArray<NSURL*>* urls = [[NSFileManager defaultManager] URLsForDirectory:NSApplicationSupportDirectory
+                                                                       inDomains:NSUserDomainMask];
+        for (NSURL* url in urls) paths.push_back(toString(url.path));
+    }
+    return paths;
+}
+
+void MacWorkspace::openFolderLocation(const std::string& folderPath) {
+    @autoreleasepool {
+        NSString* path = toNSString(folderPath);
+        if (path == nil) return;
+        [[NSWorkspace sharedWorkspace] openURL:[NSURL fileURLWithPath:path isDirectory:YES]];
+    }
+}
+
+std::vector<std::string> MacPreferredLanguages::preferredLanguages() const {
+    std::vector<std::string> tags;
+    @autoreleasepool {
+        for (NSString* tag in [NSLocale preferredLanguages]) tags.push_back(toString(tag));
+    }
+    return tags;
+}
+
+}  // namespace tvl
