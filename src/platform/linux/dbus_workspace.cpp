@@ -1,0 +1,79 @@
+#include "platform/linux/dbus_workspace.hpp"
+
+#include <gio/gio.h>
+
+#include <array>
+#include <memory>
+#include <utility>
+
+#include "platform/linux/glib_ref.hpp"
+
+namespace tvl {
+
+namespace {
+
+constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
+constexpr const char* kFileManagerPath = "/org/freedesktop/FileManager1";
+constexpr const char* kFileManagerInterface = "org.freedesktop.FileManager1";
+
+// One folder on its way to the file manager. Each asynchronous step owns it
+// and hands it to the next; the last one frees it.
+class ShowFolderRequest {
+public:
+    explicit ShowFolderRequest(std::string uri) : uri{std::move(uri)} {}
+
+    static void start(std::unique_ptr<ShowFolderRequest> request) {
+        g_bus_get(G_BUS_TYPE_SESSION, nullptr, onBus, request.release());
+    }
+
+private:
+    static void onBus(GObject*, GAsyncResult* result, gpointer data) noexcept {
+        std::unique_ptr<ShowFolderRequest> request{static_cast<ShowFolderRequest*>(data)};
+        auto bus = GlibRef<GDBusConnection>::adopt(g_bus_get_finish(result, nullptr));
+        if (!bus) return openWithDefaultHandler(std::move(request));
+        const std::array<const gchar*, 2> uris{request->uri.c_str(), nullptr};
+        // No NO_AUTO_START flag: D-Bus activation starts the file manager, as
+        // opening a folder would start it on any desktop.
+        g_dbus_connection_call(bus.get(), kFileManagerName, kFileManagerPath, kFileManagerInterface, "ShowFolders",
+                               g_variant_new("(^ass)", uris.data(), ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                               nullptr, onShown, request.release());
+    }
+
+    static void onShown(GObject* bus, GAsyncResult* result, gpointer data) noexcept {
+        std::unique_ptr<ShowFolderRequest> request{static_cast<ShowFolderRequest*>(data)};
+        // Any reply but an error means the file manager took the folder.
+        auto reply = GlibRef<GVariant>::adopt(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr));
+        if (!reply) openWithDefaultHandler(std::move(request));
+    }
+
+    // The asynchronous launch: the synchronous one reports success for a
+    // handler that dies at once, and would hold up the main loop besides.
+    static void openWithDefaultHandler(std::unique_ptr<ShowFolderRequest> request) {
+        const std::string& uri = request->uri;
+        g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, onLaunched, request.release());
+    }
+
+    static void onLaunched(GObject*, GAsyncResult* result, gpointer data) noexcept {
+        const std::unique_ptr<ShowFolderRequest> request{static_cast<ShowFolderRequest*>(data)};
+        // Unreported, like every opening: a folder that cannot be shown goes unnoticed.
+        g_app_info_launch_default_for_uri_finish(result, nullptr);
+    }
+
+    const std::string uri;
+};
+
+}  // namespace
+
+DbusWorkspace::DbusWorkspace(ShownFolders& shownFolders) : shown{shownFolders} {}
+
+void DbusWorkspace::openFolderLocation(const std::string& folderPath) {
+    // GLib's escaping, so spaces, "#", "%", line feeds and non-ASCII names
+    // survive; it refuses a relative path, which cannot be a folder location.
+    const GlibString uri{g_filename_to_uri(folderPath.c_str(), nullptr, nullptr)};
+    if (!uri) return;
+    // Before the call: the file manager may answer the next query before it answers this one.
+    shown.noteShown(uri.get());
+    ShowFolderRequest::start(std::make_unique<ShowFolderRequest>(uri.get()));
+}
+
+}  // namespace tvl

@@ -1,0 +1,82 @@
+#include "platform/linux/glib_application.hpp"
+
+#include <array>
+#include <utility>
+
+#include "app/launch_mode.hpp"
+
+namespace tvl {
+
+GlibApplication::GlibApplication(std::vector<std::string> commandLine) : arguments{std::move(commandLine)} {}
+
+void GlibApplication::setDelegate(ApplicationDelegate& applicationDelegate) { delegate = &applicationDelegate; }
+
+// Every GLib application is a regular one: it has no other policy to set.
+void GlibApplication::setActivationPolicyRegular() {}
+
+int GlibApplication::run() {
+    // The same rule the launch dispatch applies, asked here only to keep the
+    // diagnostic modes off the bus; the dispatch itself still decides.
+    if (launchModeFor(arguments) != LaunchMode::normal) return runLocally();
+    return runAsApplication();
+}
+
+int GlibApplication::runLocally() {
+    const auto loop = GlibRef<GMainLoop>::adopt(g_main_loop_new(nullptr, FALSE));
+    scheduleLaunch();
+    // The diagnostic modes end the process from inside the launch callback.
+    g_main_loop_run(loop.get());
+    return 0;
+}
+
+int GlibApplication::runAsApplication() {
+    application = GlibRef<GApplication>::adopt(g_application_new(kApplicationId, G_APPLICATION_DEFAULT_FLAGS));
+    startupHandler = SignalConnection{application.get(), "startup", G_CALLBACK(onStartup), this};
+    // GApplication would parse the other arguments as its own options or as
+    // files to open and fail on them; they are the launch dispatch's to ignore.
+    std::string programPath = arguments.empty() ? std::string{"tovelin"} : arguments.front();
+    std::array<char*, 2> argv{programPath.data(), nullptr};
+    const int status = g_application_run(application.get(), 1, argv.data());
+    activateHandler.disconnect();
+    startupHandler.disconnect();
+    launch.destroy();
+    application.reset();
+    return status;
+}
+
+void GlibApplication::scheduleLaunch() {
+    // From inside the loop, ahead of any D-Bus call already waiting.
+    GSource* idle = g_idle_source_new();
+    g_source_set_priority(idle, G_PRIORITY_HIGH);
+    g_source_set_callback(idle, onLaunch, this, nullptr);
+    launch = AttachedSource{idle};
+    g_source_attach(idle, nullptr);
+}
+
+void GlibApplication::finishLaunching() {
+    launch = AttachedSource{};
+    // Connected only now: the activation GApplication emits for its own start,
+    // before the loop runs, is the launch itself, not a reopen.
+    if (application) activateHandler = SignalConnection{application.get(), "activate", G_CALLBACK(onActivate), this};
+    if (delegate != nullptr) delegate->applicationDidFinishLaunching();
+}
+
+void GlibApplication::reopen() {
+    // There are no windows, so the answer changes nothing here.
+    if (delegate != nullptr) delegate->applicationShouldHandleReopen();
+}
+
+void GlibApplication::onStartup(GApplication* started, gpointer self) noexcept {
+    // Runs until quit: there is no window to keep the application alive.
+    g_application_hold(started);
+    static_cast<GlibApplication*>(self)->scheduleLaunch();
+}
+
+void GlibApplication::onActivate(GApplication*, gpointer self) noexcept { static_cast<GlibApplication*>(self)->reopen(); }
+
+gboolean GlibApplication::onLaunch(gpointer self) noexcept {
+    static_cast<GlibApplication*>(self)->finishLaunching();
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace tvl

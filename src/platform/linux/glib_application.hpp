@@ -1,0 +1,55 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/application.hpp"
+#include "platform/linux/glib_ref.hpp"
+
+namespace tvl {
+
+inline constexpr const char* kApplicationId = "io.github.tovelin.Tovelin";
+
+// The application object on GLib's default main context.
+//
+// The normal start is a GApplication: with a session bus it owns the
+// application id, a second start hands the running one an Activate and ends
+// with status 0, and Activate (org.freedesktop.Application or org.gtk.Application)
+// reaches the reopen callback. Without a bus it runs all the same.
+//
+// The diagnostic modes never make a GApplication: even a non-unique one
+// connects to the session bus and exports its objects there. They run in a
+// plain main loop, so they always run in the process that was started.
+class GlibApplication final : public Application {
+public:
+    // The command line, program path first, as the launch dispatch sees it.
+    explicit GlibApplication(std::vector<std::string> arguments);
+    GlibApplication(const GlibApplication&) = delete;
+    GlibApplication& operator=(const GlibApplication&) = delete;
+
+    void setDelegate(ApplicationDelegate& delegate) override;
+    void setActivationPolicyRegular() override;
+    int run() override;
+
+private:
+    int runLocally();
+    int runAsApplication();
+    void scheduleLaunch();
+    void finishLaunching();
+    void reopen();
+
+    static void onStartup(GApplication* application, gpointer self) noexcept;
+    static void onActivate(GApplication* application, gpointer self) noexcept;
+    static gboolean onLaunch(gpointer self) noexcept;
+
+    const std::vector<std::string> arguments;
+    ApplicationDelegate* delegate = nullptr;
+    GlibRef<GApplication> application;
+    AttachedSource launch;
+    SignalConnection startupHandler;
+    SignalConnection activateHandler;
+};
+
+}  // namespace tvl

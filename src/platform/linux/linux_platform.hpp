@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/linux/dbus_script_service.hpp"
+#include "platform/linux/dbus_workspace.hpp"
+#include "platform/linux/glib_application.hpp"
+#include "platform/linux/glib_dispatch.hpp"
+#include "platform/linux/linux_process.hpp"
+#include "platform/linux/locale_languages.hpp"
+#include "platform/linux/shown_folders.hpp"
+#include "platform/platform.hpp"
+#include "platform/posix/posix_file_system.hpp"
+#include "platform/posix/system_clock.hpp"
+
+namespace tvl {
+
+// Every Linux service, owned here for the whole process.
+class LinuxPlatform final : public Platform {
+public:
+    LinuxPlatform(int argc, char** argv);
+
+    Application& application() override;
+    Services services() override;
+
+private:
+    PosixFileSystem files;
+    LinuxProcess process;
+    // Shared by the workspace, which notes each folder it shows, and the
+    // script service, which counts that folder as the front one.
+    ShownFolders shownFolders;
+    DbusWorkspace workspace{shownFolders};
+    DbusScriptService scripts{shownFolders};
+    LocaleLanguages languages;
+    SystemClock clock;
+    GlibDispatch dispatch;
+    GlibApplication app;
+};
+
+}  // namespace tvl
