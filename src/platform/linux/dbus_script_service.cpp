@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "finder/finder_query.hpp"
+#include "platform/linux/glib_ref.hpp"
 
 namespace tvl {
 
@@ -19,26 +20,6 @@ constexpr const char* kFileManagerPath = "/org/freedesktop/FileManager1";
 constexpr const char* kFileManagerInterface = "org.freedesktop.FileManager1";
 constexpr const char* kWindowsProperty = "OpenWindowsWithLocations";
 
-struct GFreeDeleter {
-    void operator()(gchar* text) const { g_free(text); }
-};
-using OwnedText = std::unique_ptr<gchar, GFreeDeleter>;
-
-struct ErrorDeleter {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-using OwnedError = std::unique_ptr<GError, ErrorDeleter>;
-
-struct VariantDeleter {
-    void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-using OwnedVariant = std::unique_ptr<GVariant, VariantDeleter>;
-
-struct ObjectDeleter {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-using OwnedConnection = std::unique_ptr<GDBusConnection, ObjectDeleter>;
-
 ScriptRun failed(std::int64_t number) {
     return {.error = ScriptError{ScriptErrorNumber{number}}, .resultText = std::nullopt};
 }
@@ -46,7 +27,7 @@ ScriptRun failed(std::int64_t number) {
 ScriptRun answered(std::string text) { return {.error = std::nullopt, .resultText = std::move(text)}; }
 
 std::int64_t errorNumberFor(const GError& error) {
-    const OwnedText remote{g_dbus_error_get_remote_error(&error)};
+    const GlibString remote{g_dbus_error_get_remote_error(&error)};
     const std::string name = remote ? remote.get() : "";
     if (name == "org.freedesktop.DBus.Error.AccessDenied") return kPermissionDeniedErrorNumber;
     if (name == "org.freedesktop.DBus.Error.ServiceUnknown" || name == "org.freedesktop.DBus.Error.NameHasNoOwner" ||
@@ -65,11 +46,11 @@ std::int64_t errorNumberFor(const GError& error) {
 // URI names one; anything else is not a folder this program can show.
 std::optional<std::string> localPath(const char* uri) {
     gchar* host = nullptr;
-    const OwnedText file{g_filename_from_uri(uri, &host, nullptr)};
-    const OwnedText hostname{host};
+    const GlibString file{g_filename_from_uri(uri, &host, nullptr)};
+    const GlibString hostname{host};
     if (!file) return std::nullopt;
     if (hostname && g_strcmp0(hostname.get(), "localhost") != 0) return std::nullopt;
-    const OwnedText canonical{g_canonicalize_filename(file.get(), "/")};
+    const GlibString canonical{g_canonicalize_filename(file.get(), "/")};
     return std::string{canonical.get()};
 }
 
@@ -80,7 +61,7 @@ std::optional<std::string> localPath(const char* uri) {
 std::string normalisedLocation(const char* uri) {
     const auto path = localPath(uri);
     if (!path) return uri;
-    const OwnedText again{g_filename_to_uri(path->c_str(), nullptr, nullptr)};
+    const GlibString again{g_filename_to_uri(path->c_str(), nullptr, nullptr)};
     return again ? std::string{again.get()} : std::string{uri};
 }
 
@@ -88,21 +69,21 @@ std::string normalisedLocation(const char* uri) {
 // newest window first.
 std::optional<std::vector<FileManagerWindow>> windowsFrom(GVariant& reply) {
     if (!g_variant_is_of_type(&reply, G_VARIANT_TYPE("(v)"))) return std::nullopt;
-    const OwnedVariant boxed{g_variant_get_child_value(&reply, 0)};
-    const OwnedVariant dictionary{g_variant_get_variant(boxed.get())};
+    const auto boxed = GlibRef<GVariant>::adopt(g_variant_get_child_value(&reply, 0));
+    const auto dictionary = GlibRef<GVariant>::adopt(g_variant_get_variant(boxed.get()));
     if (!g_variant_is_of_type(dictionary.get(), G_VARIANT_TYPE("a{sas}"))) return std::nullopt;
 
     std::vector<FileManagerWindow> windows;
     const gsize count = g_variant_n_children(dictionary.get());
     windows.reserve(count);
     for (gsize index = 0; index < count; ++index) {
-        const OwnedVariant entry{g_variant_get_child_value(dictionary.get(), index)};
-        const OwnedVariant key{g_variant_get_child_value(entry.get(), 0)};
-        const OwnedVariant uris{g_variant_get_child_value(entry.get(), 1)};
+        const auto entry = GlibRef<GVariant>::adopt(g_variant_get_child_value(dictionary.get(), index));
+        const auto key = GlibRef<GVariant>::adopt(g_variant_get_child_value(entry.get(), 0));
+        const auto uris = GlibRef<GVariant>::adopt(g_variant_get_child_value(entry.get(), 1));
         FileManagerWindow window{.id = g_variant_get_string(key.get(), nullptr), .locations = {}};
         const gsize uriCount = g_variant_n_children(uris.get());
         for (gsize uriIndex = 0; uriIndex < uriCount; ++uriIndex) {
-            const OwnedVariant uri{g_variant_get_child_value(uris.get(), uriIndex)};
+            const auto uri = GlibRef<GVariant>::adopt(g_variant_get_child_value(uris.get(), uriIndex));
             window.locations.push_back(normalisedLocation(g_variant_get_string(uri.get(), nullptr)));
         }
         windows.push_back(std::move(window));
@@ -110,8 +91,8 @@ std::optional<std::vector<FileManagerWindow>> windowsFrom(GVariant& reply) {
     return windows;
 }
 
-// As the original platform gives folders: the POSIX path with a trailing "/";
-// any other location, or none, is the empty text.
+// A folder's POSIX path with a trailing "/", the form the front-folder script
+// answers in; any other location, or none, is the empty text.
 std::string resultTextFor(const std::optional<std::string>& location) {
     if (!location) return "";
     auto path = localPath(location->c_str());
@@ -145,22 +126,20 @@ ScriptRun DbusScriptService::runFrontFolderQuery() {
         ticket = ++lastIssued;
     }
 
-    GError* rawError = nullptr;
+    GlibError error;
     // The shared session connection, held only for this call: a reference kept
     // here would outlive a bus that goes away.
-    const OwnedConnection bus{g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &rawError)};
-    OwnedError error{rawError};
+    const auto bus = GlibRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, GlibErrorSlot{error}));
     if (!bus) return failed(kFileManagerNotRunningErrorNumber);
 
     // No auto-start: asking where the user is must not launch a file manager.
-    const OwnedVariant reply{g_dbus_connection_call_sync(
+    const auto reply = GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(
         bus.get(), kFileManagerName, kFileManagerPath, "org.freedesktop.DBus.Properties", "Get",
         g_variant_new("(ss)", kFileManagerInterface, kWindowsProperty), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
-        kFileManagerCallTimeoutMs, nullptr, &rawError)};
-    error.reset(rawError);
+        kFileManagerCallTimeoutMs, nullptr, GlibErrorSlot{error}));
     if (!reply) return failed(error ? errorNumberFor(*error) : kFileManagerNoWindowListErrorNumber);
 
-    const auto windows = windowsFrom(*reply);
+    const auto windows = windowsFrom(*reply.get());
     if (!windows) return failed(kFileManagerNoWindowListErrorNumber);
 
     const std::lock_guard lock{mutex};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/linux/front_location_tracker.hpp"
+
+namespace tvl::e2e {
+
+// The test's own connection to a private bus: private, not the process-wide
+// session connection, and closed when the object goes, so nothing in the
+// test process still holds the bus when it is stopped.
+class BusClient {
+public:
+    explicit BusClient(const std::string& address);
+    ~BusClient();
+    BusClient(const BusClient&) = delete;
+    BusClient& operator=(const BusClient&) = delete;
+
+    bool connected() const { return connection != nullptr; }
+    bool hasOwner(const std::string& name);
+
+    // org.freedesktop.Application.Activate on the program, sent without
+    // waiting for a reply, so that a burst leaves within moments.
+    void activate();
+    // A call on the program that its main loop answers: every message sent
+    // before it has been handled once it returns.
+    bool pingProgram();
+
+    // Asks the file manager; answers whether it replied without an error.
+    bool showFolder(const std::string& uri);
+    // Its OpenWindowsWithLocations, as it gives it; nothing on any error.
+    std::optional<std::vector<FileManagerWindow>> openWindows();
+
+private:
+    GDBusConnection* connection = nullptr;
+};
+
+// GLib's escaping of a local path: "file://" and the escaped path.
+std::string fileUri(const std::string& path);
+
+}  // namespace tvl::e2e

@@ -1,0 +1,107 @@
+#include "e2e/child_process.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "e2e/wait.hpp"
+
+namespace tvl::e2e {
+
+namespace {
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (auto& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+}  // namespace
+
+std::string readFile(const std::string& path) {
+    std::ifstream in{path, std::ios::binary};
+    return {std::istreambuf_iterator<char>{in}, std::istreambuf_iterator<char>{}};
+}
+
+ChildProcess::ChildProcess(Options options) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (output / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (output / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (options.passAsFd3 >= 0) posix_spawn_file_actions_adddup2(&actions, options.passAsFd3, 3);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+
+    auto environment = options.environment.entries();
+    auto argv = pointersTo(options.arguments);
+    auto envp = pointersTo(environment);
+    if (posix_spawnp(&pid, argv.front(), &actions, &attributes, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+ChildProcess::~ChildProcess() {
+    if (pid > 0) {
+        // The whole group: whatever the program started goes with it.
+        ::kill(-pid, SIGKILL);
+        if (!status) reap(true);
+    }
+}
+
+bool ChildProcess::reap(bool block) {
+    if (pid <= 0) return true;
+    if (status) return true;
+    int raw = 0;
+    const pid_t done = ::waitpid(pid, &raw, block ? 0 : WNOHANG);
+    if (done != pid) return false;
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return true;
+}
+
+std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds timeout) {
+    waitFor([&] { return reap(false); }, timeout);
+    return status;
+}
+
+bool ChildProcess::running() { return pid > 0 && !reap(false); }
+
+std::optional<int> ChildProcess::terminate(std::chrono::milliseconds grace) {
+    if (!running()) return status;
+    ::kill(pid, SIGTERM);
+    if (!waitForExit(grace)) {
+        ::kill(-pid, SIGKILL);
+        reap(true);
+    }
+    return status;
+}
+
+std::string ChildProcess::standardOutput() const { return readFile(output / "stdout"); }
+
+std::string ChildProcess::standardError() const { return readFile(output / "stderr"); }
+
+Finished runToEnd(ChildProcess::Options options, std::chrono::milliseconds timeout) {
+    ChildProcess child{std::move(options)};
+    Finished finished;
+    finished.status = child.waitForExit(timeout);
+    finished.out = child.standardOutput();
+    finished.err = child.standardError();
+    return finished;
+}
+
+}  // namespace tvl::e2e

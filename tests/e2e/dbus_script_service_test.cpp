@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <gio/gio.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/bus_client.hpp"
+#include "e2e/fake_file_manager_process.hpp"
+#include "e2e/session_bus.hpp"
+#include "e2e/wait.hpp"
+#include "finder/finder_query.hpp"
+#include "platform/linux/dbus_script_service.hpp"
+#include "support/temporary_directory.hpp"
+
+namespace tvl::e2e {
+namespace {
+
+// This process's shared session connection, pointed at a private bus. It is
+// told not to end the process when that bus goes, and closed and released
+// before it does.
+class SessionConnection {
+public:
+    explicit SessionConnection(const std::string& address) {
+        if (address.empty()) {
+            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        } else {
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+        }
+        g_weak_ref_init(&weak, nullptr);
+        if (address.empty()) return;
+        connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (connection == nullptr) return;
+        g_dbus_connection_set_exit_on_close(connection, FALSE);
+        g_weak_ref_set(&weak, connection);
+    }
+    SessionConnection(const SessionConnection&) = delete;
+    SessionConnection& operator=(const SessionConnection&) = delete;
+    ~SessionConnection() {
+        if (connection != nullptr) {
+            g_dbus_connection_close_sync(connection, nullptr, nullptr);
+            g_object_unref(connection);
+            // The next test's bus gets a connection of its own only once this
+            // one is gone, and the sources it left on the default main
+            // context hold it until that context runs them.
+            waitFor([&] {
+                while (g_main_context_iteration(nullptr, FALSE)) {
+                }
+                return !alive();
+            }, 5s);
+        }
+        g_weak_ref_clear(&weak);
+    }
+
+private:
+    bool alive() {
+        auto* object = g_weak_ref_get(&weak);
+        if (object == nullptr) return false;
+        g_object_unref(object);
+        return true;
+    }
+
+    GDBusConnection* connection = nullptr;
+    GWeakRef weak;
+};
+
+ScriptRun runQuery(DbusScriptService& service) {
+    const auto script = service.scriptWithSource(kFrontFolderScript);
+    if (!script) return {.error = ScriptError{std::nullopt}, .resultText = std::nullopt};
+    return script->executeAndReturnError();
+}
+
+std::optional<std::int64_t> errorNumber(const ScriptRun& run) {
+    if (!run.error || !run.error->errorNumber) return std::nullopt;
+    const auto* number = std::get_if<std::int64_t>(&*run.error->errorNumber);
+    return number != nullptr ? std::optional{*number} : std::nullopt;
+}
+
+class DbusScriptServiceOnBus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+        ASSERT_TRUE(fake.ready()) << fake.process().standardError();
+    }
+
+    std::string folder(const std::string& name) {
+        const std::string path = root / name;
+        ::mkdir(path.c_str(), 0700);
+        return path;
+    }
+
+    test::TemporaryDirectory root;
+    SessionBus bus;
+    FakeFileManagerProcess fake{bus};
+    SessionConnection session{bus.address()};
+    ShownFolders shown;
+    DbusScriptService service{shown};
+};
+
+TEST_F(DbusScriptServiceOnBus, AcceptsOnlyTheFrontFolderScript) {
+    EXPECT_NE(service.scriptWithSource(kFrontFolderScript), nullptr);
+    EXPECT_EQ(service.scriptWithSource(std::string{kFrontFolderScript} + "\n"), nullptr);
+    EXPECT_EQ(service.scriptWithSource("tell application \"Finder\" to quit"), nullptr);
+    EXPECT_EQ(service.scriptWithSource(""), nullptr);
+}
+
+TEST_F(DbusScriptServiceOnBus, AnswersTheFolderOrAnErrorNumber) {
+    const auto a = folder("a b #%");
+    struct Row {
+        const char* name;
+        std::string control;
+        std::optional<std::int64_t> error;
+        std::optional<std::string> text;
+    };
+    const Row rows[] = {
+        {"a folder", windowLine("/w/1", {a}), std::nullopt, a + "/"},
+        {"the root folder", "window /w/1 file:///\n", std::nullopt, "/"},
+        {"no window", "", std::nullopt, ""},
+        {"another scheme", "window /w/1 sftp://host/a\n", std::nullopt, ""},
+        {"a remote host's file", "window /w/1 file://elsewhere/a\n", std::nullopt, ""},
+        {"access refused", "answer deny\n" + windowLine("/w/1", {a}), kPermissionDeniedErrorNumber, std::nullopt},
+        {"wrong type", "answer wrong-type\n", kFileManagerNoWindowListErrorNumber, std::nullopt},
+        {"no such property", "answer no-property\n", kFileManagerNoWindowListErrorNumber, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fake.control(row.control);
+        const auto run = runQuery(service);
+        EXPECT_EQ(run.error.has_value(), row.error.has_value());
+        EXPECT_EQ(errorNumber(run), row.error);
+        EXPECT_EQ(run.resultText, row.text);
+    }
+}
+
+TEST_F(DbusScriptServiceOnBus, TimesOutOnAFileManagerThatNeverAnswers) {
+    fake.control("answer hang\n");
+    EXPECT_EQ(errorNumber(runQuery(service)), kFileManagerTimedOutErrorNumber);
+}
+
+TEST_F(DbusScriptServiceOnBus, ReportsAFileManagerThatIsGone) {
+    ASSERT_TRUE(fake.process().terminate(5s).has_value());
+    BusClient client{bus.address()};
+    ASSERT_TRUE(waitFor([&] { return !client.hasOwner("org.freedesktop.FileManager1"); }, 5s));
+    EXPECT_EQ(errorNumber(runQuery(service)), kFileManagerNotRunningErrorNumber);
+}
+
+TEST_F(DbusScriptServiceOnBus, FollowsNewWindowsNavigationsAndTheFolderJustShown) {
+    const auto a = folder("a");
+    const auto b = folder("b \u00E9");
+    const auto c = folder("c");
+    // The file manager's spelling of b differs from GLib's: é left as UTF-8
+    // bytes escaped in lower case, the space escaped, through localhost.
+    const std::string bAsFileManagerSpells = "file://localhost" + root.path() + "/b%20%c3%a9";
+    struct Step {
+        const char* name;
+        std::string control;
+        std::optional<std::string> justShown;
+        std::string text;
+    };
+    const Step steps[] = {
+        {"first look", windowLine("/w/1", {a}), std::nullopt, a + "/"},
+        {"a new window", "window /w/2 " + bAsFileManagerSpells + "\n" + windowLine("/w/1", {a}), std::nullopt,
+         b + "/"},
+        {"a navigation in the older window", "window /w/2 " + bAsFileManagerSpells + "\n" + windowLine("/w/1", {c}),
+         std::nullopt, c + "/"},
+        {"nothing changed", "window /w/2 " + bAsFileManagerSpells + "\n" + windowLine("/w/1", {c}), std::nullopt,
+         c + "/"},
+        {"b shown again: its window is raised, nothing changes",
+         "window /w/2 " + bAsFileManagerSpells + "\n" + windowLine("/w/1", {c}), fileUri(b), b + "/"},
+        {"still b", "window /w/2 " + bAsFileManagerSpells + "\n" + windowLine("/w/1", {c}), std::nullopt, b + "/"},
+        {"b's window closed", windowLine("/w/1", {c}), std::nullopt, c + "/"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        fake.control(step.control);
+        if (step.justShown) shown.noteShown(*step.justShown);
+        const auto run = runQuery(service);
+        EXPECT_FALSE(run.error.has_value());
+        EXPECT_EQ(run.resultText, step.text);
+    }
+}
+
+TEST_F(DbusScriptServiceOnBus, AnswersCallsFromSeveralThreadsAtOnce) {
+    const auto a = folder("a");
+    const auto b = folder("b");
+    fake.control(windowLine("/w/2", {b}) + windowLine("/w/1", {a}));
+    std::vector<std::vector<ScriptRun>> answers(6);
+    {
+        std::vector<std::jthread> threads;
+        for (auto& answered : answers) {
+            threads.emplace_back([&] {
+                for (int call = 0; call < 20; ++call) answered.push_back(runQuery(service));
+            });
+        }
+    }
+    for (const auto& answered : answers) {
+        for (const auto& run : answered) {
+            EXPECT_FALSE(run.error.has_value());
+            EXPECT_EQ(run.resultText, b + "/");
+        }
+    }
+}
+
+TEST(DbusScriptServiceWithoutBus, ReportsTheFileManagerAsNotRunning) {
+    const test::TemporaryDirectory runtime;
+    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    ::unsetenv("DISPLAY");
+    const SessionConnection none{""};
+    ShownFolders shown;
+    DbusScriptService service{shown};
+    EXPECT_EQ(errorNumber(runQuery(service)), kFileManagerNotRunningErrorNumber);
+}
+
+}  // namespace
+}  // namespace tvl::e2e

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "e2e/child_process.hpp"
+#include "e2e/environment.hpp"
+#include "e2e/fake_file_manager_process.hpp"
+#include "e2e/programs.hpp"
+#include "e2e/session_bus.hpp"
+#include "e2e/wait.hpp"
+#include "platform/linux/dbus_script_service.hpp"
+#include "support/temporary_directory.hpp"
+
+namespace tvl::e2e {
+namespace {
+
+Finished probe(const Environment& environment) {
+    return runToEnd({.arguments = {kTovelinProgram, "--probe-finder"}, .environment = environment, .passAsFd3 = -1},
+                    10s);
+}
+
+void expectProbeLine(const Finished& run, const std::string& line) {
+    ASSERT_TRUE(run.status.has_value()) << "still running";
+    EXPECT_EQ(*run.status, 0);
+    EXPECT_EQ(run.out, line + "\n");
+    EXPECT_EQ(run.err, "");
+}
+
+class ProbeFinder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+        ASSERT_TRUE(fake.ready()) << fake.process().standardError();
+    }
+
+    std::string folder(const std::string& name) {
+        const std::string path = root / name;
+        ::mkdir(path.c_str(), 0700);
+        return path;
+    }
+
+    Environment environment() const {
+        return Environment::isolated(root.path()).set("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    }
+
+    test::TemporaryDirectory root;
+    SessionBus bus;
+    FakeFileManagerProcess fake{bus};
+};
+
+TEST_F(ProbeFinder, PrintsTheFileManagersFrontFolderOrNothing) {
+    const auto spaced = folder("My Folder \u00E9t\u00E9 \u4E2D\u6587 #1 100%");
+    const auto older = folder("older");
+    const auto newer = folder("newer");
+    struct Row {
+        const char* name;
+        std::string control;
+        std::string line;
+    };
+    const Row rows[] = {
+        {"spaces, non-ASCII, # and %", windowLine("/w/1", {spaced}), "FINDER_PATH=" + spaced + "/"},
+        {"newest window first, its first location",
+         windowLine("/w/2", {newer, older}) + windowLine("/w/1", {older}), "FINDER_PATH=" + newer + "/"},
+        // Escaped differently from GLib, as another file manager might.
+        {"unusual escaping", "window /w/1 file://localhost" + root.path() + "/%6Eewer\n",
+         "FINDER_PATH=" + newer + "/"},
+        {"a location that is not a file", "window /w/2 trash:///\n" + windowLine("/w/1", {older}), "FINDER_PATH="},
+        {"no window", "", "FINDER_PATH="},
+        {"a window without a location", "window /w/1\n", "FINDER_PATH="},
+        {"access refused", "answer deny\n" + windowLine("/w/1", {older}), "FINDER_PATH="},
+        {"a reply of the wrong type", "answer wrong-type\n" + windowLine("/w/1", {older}), "FINDER_PATH="},
+        {"no such property", "answer no-property\n" + windowLine("/w/1", {older}), "FINDER_PATH="},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fake.control(row.control);
+        expectProbeLine(probe(environment()), row.line);
+    }
+}
+
+TEST_F(ProbeFinder, GivesUpOnAFileManagerThatNeverAnswers) {
+    fake.control("answer hang\n" + windowLine("/w/1", {folder("a")}));
+    const auto started = std::chrono::steady_clock::now();
+    expectProbeLine(probe(environment()), "FINDER_PATH=");
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              std::chrono::milliseconds{kFileManagerCallTimeoutMs} + 5s);
+}
+
+TEST(ProbeFinderWithoutFileManager, PrintsNothingForAnEmptyBus) {
+    const test::TemporaryDirectory root;
+    const SessionBus bus;
+    ASSERT_FALSE(bus.address().empty());
+    expectProbeLine(probe(Environment::isolated(root.path()).set("DBUS_SESSION_BUS_ADDRESS", bus.address())),
+                    "FINDER_PATH=");
+}
+
+TEST(ProbeFinderWithoutFileManager, PrintsNothingWithoutAnySessionBus) {
+    const test::TemporaryDirectory root;
+    expectProbeLine(probe(Environment::isolated(root.path())), "FINDER_PATH=");
+}
+
+}  // namespace
+}  // namespace tvl::e2e

@@ -1,0 +1,278 @@
+// A stand-in for the file manager on a private session bus: owns
+// org.freedesktop.FileManager1, records every folder it is asked to show and
+// answers OpenWindowsWithLocations from a control file that tests rewrite.
+//
+//   tovelin_fake_file_manager CONTROL_FILE SHOWN_LOG
+//
+// The control file is read again on every call, one setting per line:
+//   answer windows | deny | wrong-type | no-property | hang   (default windows)
+//   show-folders opens | records                             (default opens)
+//   window OBJECT_PATH [URI ...]                             (newest first)
+// "deny" replies org.freedesktop.DBus.Error.AccessDenied, "wrong-type" a
+// string instead of a{sas}, "no-property" InvalidArgs, "hang" never replies.
+// With "opens", ShowFolders behaves like a real file manager: a folder already
+// shown only raises its window (nothing changes), any other gets a new newest
+// window, written back to the control file. Each shown URI is appended to
+// SHOWN_LOG as one line, after the control file.
+//
+// Standard output says "ready" once the name is owned and "get" for each
+// property query received, so tests wait on events instead of time.
+
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <glib-unix.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kName = "org.freedesktop.FileManager1";
+constexpr const char* kPath = "/org/freedesktop/FileManager1";
+constexpr const char* kInterface = "org.freedesktop.FileManager1";
+constexpr const char* kWindowsProperty = "OpenWindowsWithLocations";
+
+constexpr const char* kIntrospection = R"(<node>
+  <interface name="org.freedesktop.FileManager1">
+    <method name="ShowFolders"><arg type="as" name="URIs" direction="in"/><arg type="s" name="StartupId" direction="in"/></method>
+    <method name="ShowItems"><arg type="as" name="URIs" direction="in"/><arg type="s" name="StartupId" direction="in"/></method>
+    <method name="ShowItemProperties"><arg type="as" name="URIs" direction="in"/><arg type="s" name="StartupId" direction="in"/></method>
+    <property name="OpenWindowsWithLocations" type="a{sas}" access="read"/>
+  </interface>
+  <interface name="org.freedesktop.DBus.Properties">
+    <method name="Get"><arg type="s" name="interface_name" direction="in"/><arg type="s" name="property_name" direction="in"/><arg type="v" name="value" direction="out"/></method>
+    <method name="GetAll"><arg type="s" name="interface_name" direction="in"/><arg type="a{sv}" name="properties" direction="out"/></method>
+    <method name="Set"><arg type="s" name="interface_name" direction="in"/><arg type="s" name="property_name" direction="in"/><arg type="v" name="value" direction="in"/></method>
+  </interface>
+</node>)";
+
+struct Window {
+    std::string id;
+    std::vector<std::string> uris;
+};
+
+struct Control {
+    std::string answer = "windows";
+    std::string showFolders = "opens";
+    std::vector<Window> windows;
+};
+
+struct FakeFileManager {
+    std::string controlPath;
+    std::string shownLogPath;
+    GMainLoop* loop = nullptr;
+    GDBusNodeInfo* introspection = nullptr;
+    // Never answered while "hang" is set; released at exit.
+    std::vector<GDBusMethodInvocation*> hanging;
+    unsigned nextWindow = 1;
+    int status = 0;
+};
+
+void say(const char* line) {
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+Control readControl(const std::string& path) {
+    Control control;
+    std::ifstream in{path};
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words{line};
+        std::string keyword;
+        if (!(words >> keyword) || keyword.front() == '#') continue;
+        if (keyword == "answer") {
+            words >> control.answer;
+        } else if (keyword == "show-folders") {
+            words >> control.showFolders;
+        } else if (keyword == "window") {
+            Window window;
+            words >> window.id;
+            for (std::string uri; words >> uri;) window.uris.push_back(uri);
+            control.windows.push_back(std::move(window));
+        }
+    }
+    return control;
+}
+
+void writeControl(const std::string& path, const Control& control) {
+    const std::string temporary = path + ".fake-tmp";
+    {
+        std::ofstream out{temporary, std::ios::trunc};
+        out << "answer " << control.answer << "\n" << "show-folders " << control.showFolders << "\n";
+        for (const auto& window : control.windows) {
+            out << "window " << window.id;
+            for (const auto& uri : window.uris) out << " " << uri;
+            out << "\n";
+        }
+    }
+    std::rename(temporary.c_str(), path.c_str());
+}
+
+void appendLine(const std::string& path, const std::string& line) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    const std::string text = line + "\n";
+    const auto written = ::write(fd, text.data(), text.size());
+    static_cast<void>(written);
+    ::close(fd);
+}
+
+// Compared by their paths, as GLib decodes them; without GFile, whose VFS
+// modules would look for their daemons on the private bus.
+std::string comparable(const std::string& uri) {
+    gchar* path = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
+    if (path == nullptr) return uri;
+    gchar* canonical = g_canonicalize_filename(path, "/");
+    std::string result = std::string{"file:"} + canonical;
+    g_free(canonical);
+    g_free(path);
+    return result;
+}
+
+bool sameLocation(const std::string& first, const std::string& second) {
+    return comparable(first) == comparable(second);
+}
+
+bool isShown(const Control& control, const std::string& uri) {
+    for (const auto& window : control.windows) {
+        for (const auto& location : window.uris) {
+            if (sameLocation(location, uri)) return true;
+        }
+    }
+    return false;
+}
+
+GVariant* windowsValue(const Control& control) {
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sas}"));
+    for (const auto& window : control.windows) {
+        GVariantBuilder uris;
+        g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
+        for (const auto& uri : window.uris) g_variant_builder_add(&uris, "s", uri.c_str());
+        g_variant_builder_add(&builder, "{sas}", window.id.c_str(), &uris);
+    }
+    return g_variant_builder_end(&builder);
+}
+
+void showFolders(FakeFileManager& fake, GVariant* parameters, GDBusMethodInvocation* invocation) {
+    const gchar** uris = nullptr;
+    const gchar* startupId = nullptr;
+    g_variant_get(parameters, "(^a&s&s)", &uris, &startupId);
+    auto control = readControl(fake.controlPath);
+    std::vector<std::string> shown;
+    for (auto* uri = uris; uri != nullptr && *uri != nullptr; ++uri) shown.emplace_back(*uri);
+    g_free(static_cast<gpointer>(uris));
+
+    if (control.showFolders == "opens") {
+        bool changed = false;
+        for (const auto& uri : shown) {
+            if (isShown(control, uri)) continue;
+            const std::string id = "/org/freedesktop/FileManager1/fake_window/" + std::to_string(fake.nextWindow++);
+            control.windows.insert(control.windows.begin(), Window{id, {uri}});
+            changed = true;
+        }
+        if (changed) writeControl(fake.controlPath, control);
+    }
+    for (const auto& uri : shown) appendLine(fake.shownLogPath, uri);
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+}
+
+void getProperty(FakeFileManager& fake, GVariant* parameters, GDBusMethodInvocation* invocation) {
+    const gchar* interface = nullptr;
+    const gchar* property = nullptr;
+    g_variant_get(parameters, "(&s&s)", &interface, &property);
+    say("get");
+    const auto control = readControl(fake.controlPath);
+    const bool known = g_strcmp0(interface, kInterface) == 0 && g_strcmp0(property, kWindowsProperty) == 0;
+    if (!known || control.answer == "no-property") {
+        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs",
+                                                   "No such property");
+    } else if (control.answer == "deny") {
+        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.AccessDenied",
+                                                   "Not allowed to ask for the open windows");
+    } else if (control.answer == "hang") {
+        fake.hanging.push_back(static_cast<GDBusMethodInvocation*>(g_object_ref(invocation)));
+    } else if (control.answer == "wrong-type") {
+        g_dbus_method_invocation_return_value(invocation,
+                                              g_variant_new("(v)", g_variant_new_string("not a window list")));
+    } else {
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", windowsValue(control)));
+    }
+}
+
+void onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar* interface, const gchar* method,
+                  GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+    auto& fake = *static_cast<FakeFileManager*>(data);
+    if (g_strcmp0(interface, kInterface) == 0 && g_strcmp0(method, "ShowFolders") == 0) {
+        showFolders(fake, parameters, invocation);
+    } else if (g_strcmp0(interface, kInterface) == 0) {
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+    } else if (g_strcmp0(method, "Get") == 0) {
+        getProperty(fake, parameters, invocation);
+    } else if (g_strcmp0(method, "GetAll") == 0) {
+        const auto control = readControl(fake.controlPath);
+        GVariantBuilder all;
+        g_variant_builder_init(&all, G_VARIANT_TYPE("a{sv}"));
+        g_variant_builder_add(&all, "{sv}", kWindowsProperty, windowsValue(control));
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(a{sv})", &all));
+    } else {
+        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.PropertyReadOnly",
+                                                   "Read-only property");
+    }
+}
+
+const GDBusInterfaceVTable kVTable = {onMethodCall, nullptr, nullptr, {}};
+
+void onBusAcquired(GDBusConnection* connection, const gchar*, gpointer data) {
+    auto& fake = *static_cast<FakeFileManager*>(data);
+    // Properties is ours too, so that a query can be refused, hung or answered wrongly.
+    for (GDBusInterfaceInfo** info = fake.introspection->interfaces; *info != nullptr; ++info) {
+        g_dbus_connection_register_object(connection, kPath, *info, &kVTable, &fake, nullptr, nullptr);
+    }
+}
+
+void onNameAcquired(GDBusConnection*, const gchar*, gpointer) { say("ready"); }
+
+void onNameLost(GDBusConnection*, const gchar*, gpointer data) {
+    auto& fake = *static_cast<FakeFileManager*>(data);
+    fake.status = 1;
+    g_main_loop_quit(fake.loop);
+}
+
+gboolean onTerminate(gpointer data) {
+    g_main_loop_quit(static_cast<FakeFileManager*>(data)->loop);
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fputs("usage: tovelin_fake_file_manager CONTROL_FILE SHOWN_LOG\n", stderr);
+        return 2;
+    }
+    FakeFileManager fake;
+    fake.controlPath = argv[1];
+    fake.shownLogPath = argv[2];
+    fake.loop = g_main_loop_new(nullptr, FALSE);
+    fake.introspection = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
+
+    g_unix_signal_add(SIGTERM, onTerminate, &fake);
+    g_unix_signal_add(SIGINT, onTerminate, &fake);
+    const guint owner = g_bus_own_name(G_BUS_TYPE_SESSION, kName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, onBusAcquired,
+                                       onNameAcquired, onNameLost, &fake, nullptr);
+    g_main_loop_run(fake.loop);
+
+    g_bus_unown_name(owner);
+    for (auto* invocation : fake.hanging) g_object_unref(invocation);
+    g_dbus_node_info_unref(fake.introspection);
+    g_main_loop_unref(fake.loop);
+    return fake.status;
+}
