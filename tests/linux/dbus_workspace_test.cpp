@@ -1,0 +1,207 @@
+#include "platform/linux/dbus_workspace.hpp"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "linux/main_context_wait.hpp"
+#include "linux/scoped_variable.hpp"
+#include "platform/linux/glib_ref.hpp"
+#include "support/temporary_directory.hpp"
+
+namespace tvl {
+namespace {
+
+// A private session bus for one test; GTestDBus points DBUS_SESSION_BUS_ADDRESS at it.
+class PrivateSessionBus {
+public:
+    PrivateSessionBus() : bus{GlibRef<GTestDBus>::adopt(g_test_dbus_new(G_TEST_DBUS_NONE))} {
+        g_test_dbus_up(bus.get());
+    }
+    PrivateSessionBus(const PrivateSessionBus&) = delete;
+    PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
+    // Waits for the last reference to the shared session connection to go.
+    ~PrivateSessionBus() { g_test_dbus_down(bus.get()); }
+
+    std::string address() const { return g_test_dbus_get_bus_address(bus.get()); }
+
+private:
+    GlibRef<GTestDBus> bus;
+};
+
+constexpr const char* kFileManagerXml = R"(
+<node>
+  <interface name="org.freedesktop.FileManager1">
+    <method name="ShowFolders">
+      <arg type="as" name="URIs" direction="in"/>
+      <arg type="s" name="StartupId" direction="in"/>
+    </method>
+  </interface>
+</node>)";
+
+// A file manager on its own connection that records every ShowFolders. It is
+// served by the test's main context, the one the workspace's call goes out
+// from: a blocking call would never be answered.
+class RecordingFileManager {
+public:
+    explicit RecordingFileManager(const std::string& address) {
+        connection = GlibRef<GDBusConnection>::adopt(g_dbus_connection_new_for_address_sync(
+            address.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr));
+        node = GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kFileManagerXml, nullptr));
+        static const GDBusInterfaceVTable vtable{.method_call = onMethodCall, .get_property = nullptr,
+                                                 .set_property = nullptr, .padding = {}};
+        registration = g_dbus_connection_register_object(connection.get(), "/org/freedesktop/FileManager1",
+                                                         node.get()->interfaces[0], &vtable, this, nullptr, nullptr);
+        // DBUS_NAME_FLAG_DO_NOT_QUEUE; the bus daemon answers, so waiting here is safe.
+        const auto reply = GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(
+            connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+            g_variant_new("(su)", "org.freedesktop.FileManager1", 4U), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+            5000, nullptr, nullptr));
+        guint32 result = 0;
+        if (reply) g_variant_get(reply.get(), "(u)", &result);
+        ownsName = result == 1;
+    }
+    RecordingFileManager(const RecordingFileManager&) = delete;
+    RecordingFileManager& operator=(const RecordingFileManager&) = delete;
+    ~RecordingFileManager() {
+        g_dbus_connection_unregister_object(connection.get(), registration);
+        g_dbus_connection_close_sync(connection.get(), nullptr, nullptr);
+    }
+
+    bool ownsName = false;
+    std::vector<std::vector<std::string>> shown;
+    std::vector<std::string> startupIds;
+
+private:
+    static void onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                             GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) noexcept {
+        static_cast<RecordingFileManager*>(self)->record(parameters);
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+    }
+
+    void record(GVariant* parameters) {
+        GVariantIter* uris = nullptr;
+        const gchar* startupId = nullptr;
+        g_variant_get(parameters, "(as&s)", &uris, &startupId);
+        std::vector<std::string> call;
+        const gchar* uri = nullptr;
+        while (g_variant_iter_next(uris, "&s", &uri)) call.emplace_back(uri);
+        g_variant_iter_free(uris);
+        shown.push_back(std::move(call));
+        startupIds.emplace_back(startupId);
+    }
+
+    GlibRef<GDBusConnection> connection;
+    GlibRef<GDBusNodeInfo> node;
+    guint registration = 0;
+};
+
+std::string pathOfUri(const std::string& uri) {
+    const GlibString path{g_filename_from_uri(uri.c_str(), nullptr, nullptr)};
+    return path ? std::string{path.get()} : std::string{"(not a file URI: "} + uri + ")";
+}
+
+// Names a shell, a URI or a careless escape would get wrong.
+const std::vector<std::string> kAwkwardNames{
+    "plain", "with space", "hash#sign", "per%25cent", "line\nfeed", "Ünïcødé 文件夹", "query?a=b&c", "semi;colon'quote\"",
+};
+
+TEST(DbusWorkspace, ShowsExactlyTheFolderThroughTheFileManagerWithoutWaitingForIt) {
+    const test::TemporaryDirectory root;
+    const PrivateSessionBus bus;
+    RecordingFileManager fileManager{bus.address()};
+    ASSERT_TRUE(fileManager.ownsName);
+    ShownFolders shownFolders;
+    DbusWorkspace workspace{shownFolders};
+
+    for (const auto& name : kAwkwardNames) {
+        SCOPED_TRACE(name);
+        const auto folder = root / name;
+        std::filesystem::create_directory(folder);
+        const auto callsBefore = fileManager.shown.size();
+
+        workspace.openFolderLocation(folder);
+        // Back before the file manager, on this same main context, could have been asked.
+        EXPECT_EQ(fileManager.shown.size(), callsBefore);
+        const auto noted = shownFolders.takeShown();
+
+        ASSERT_TRUE(test::iterateUntil([&] { return fileManager.shown.size() == callsBefore + 1; }));
+        ASSERT_EQ(fileManager.shown.back().size(), 1U);
+        const auto& uri = fileManager.shown.back().front();
+        EXPECT_EQ(pathOfUri(uri), folder);
+        EXPECT_EQ(fileManager.startupIds.back(), "");
+        // The script service counts the folder just shown as the front one.
+        EXPECT_EQ(noted, uri);
+    }
+}
+
+// A default handler for folders that writes the location it was given beside itself.
+class RecordingFolderHandler {
+public:
+    explicit RecordingFolderHandler(const test::TemporaryDirectory& root)
+        : script{root / "handler"}, output{root / "handler.out"}, dataHome{"XDG_DATA_HOME", root / "data"},
+          dataDirs{"XDG_DATA_DIRS", root / "no-data"}, configHome{"XDG_CONFIG_HOME", root / "config"},
+          configDirs{"XDG_CONFIG_DIRS", root / "no-config"}, desktop{"XDG_CURRENT_DESKTOP", nullptr},
+          noModules{"GIO_MODULE_DIR", root / "no-modules"} {
+        std::filesystem::create_directories(root / "data/applications");
+        std::filesystem::create_directories(root / "config");
+        std::ofstream{script} << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.out\"\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        std::ofstream{root / "data/applications/tvl-folder-handler.desktop"}
+            << "[Desktop Entry]\nType=Application\nName=Folder handler\nExec=" << script
+            << " %u\nMimeType=inode/directory;\nNoDisplay=true\n";
+        std::ofstream{root / "config/mimeapps.list"}
+            << "[Default Applications]\ninode/directory=tvl-folder-handler.desktop\n";
+    }
+
+    std::optional<std::string> received() const {
+        gchar* contents = nullptr;
+        gsize length = 0;
+        if (!g_file_get_contents(output.c_str(), &contents, &length, nullptr)) return std::nullopt;
+        const GlibString owned{contents};
+        return std::string{owned.get(), length};
+    }
+
+    const std::string script;
+    const std::string output;
+
+private:
+    test::ScopedVariable dataHome;
+    test::ScopedVariable dataDirs;
+    test::ScopedVariable configHome;
+    test::ScopedVariable configDirs;
+    test::ScopedVariable desktop;
+    // No GIO modules (GVfs and its daemons): only the handler lookup is under test.
+    test::ScopedVariable noModules;
+};
+
+TEST(DbusWorkspace, FallsBackToTheDefaultHandlerWhenNoFileManagerTakesTheFolder) {
+    const test::TemporaryDirectory root;
+    const RecordingFolderHandler handler{root};
+    // GLib reads the data directories once per process.
+    if (std::string{g_get_user_data_dir()} != root / "data") {
+        GTEST_SKIP() << "GLib read its data directories earlier in this process; run this test on its own";
+    }
+    const PrivateSessionBus bus;  // with no file manager on it
+    ShownFolders shownFolders;
+    DbusWorkspace workspace{shownFolders};
+    const auto folder = root / "with space #1 100% Ünï";
+    std::filesystem::create_directory(folder);
+
+    workspace.openFolderLocation(folder);
+
+    ASSERT_TRUE(test::iterateUntil([&] { return handler.received().has_value(); }));
+    const auto location = *handler.received();
+    EXPECT_EQ(location.starts_with("file://") ? pathOfUri(location) : location, folder);
+    EXPECT_TRUE(shownFolders.takeShown().has_value());
+}
+
+}  // namespace
+}  // namespace tvl
