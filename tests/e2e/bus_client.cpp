@@ -106,4 +106,14 @@ std::string fileUri(const std::string& path) {
     return text;
 }
 
+std::string pathFromUri(const std::string& uri) {
+    gchar* path = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
+    if (path == nullptr) return "";
+    gchar* canonical = g_canonicalize_filename(path, "/");
+    std::string text = canonical;
+    g_free(canonical);
+    g_free(path);
+    return text;
+}
+
 }  // namespace tvl::e2e

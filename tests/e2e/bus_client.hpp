@@ -41,5 +41,7 @@ private:
 
 // GLib's escaping of a local path: "file://" and the escaped path.
 std::string fileUri(const std::string& path);
+// The local path a file URI names, without a trailing "/"; empty for any other URI.
+std::string pathFromUri(const std::string& uri);
 
 }  // namespace tvl::e2e

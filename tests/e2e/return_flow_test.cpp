@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/bus_client.hpp"
+#include "e2e/child_process.hpp"
+#include "e2e/environment.hpp"
+#include "e2e/fake_file_manager_process.hpp"
+#include "e2e/programs.hpp"
+#include "e2e/session_bus.hpp"
+#include "e2e/wait.hpp"
+#include "support/temporary_directory.hpp"
+
+namespace tvl::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Comfortably more than the debounce, measured from a moment after the
+// accepted trigger, so the next trigger is surely accepted.
+constexpr auto kPastDebounce = 950ms;
+constexpr auto kTick = 2s;
+
+class ReturnFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+        ASSERT_TRUE(fake.ready()) << fake.process().standardError();
+        ASSERT_TRUE(client.connected());
+    }
+
+    void TearDown() override {
+        for (auto& tovelin : started) {
+            tovelin->terminate(5s);
+            EXPECT_EQ(tovelin->standardOutput(), "");
+            EXPECT_EQ(tovelin->standardError(), "");
+        }
+    }
+
+    std::string folder(const std::string& name) {
+        const std::string path = root / name;
+        std::filesystem::create_directories(path);
+        return path;
+    }
+
+    Environment environment() const {
+        return Environment::isolated(root.path())
+            .set("DBUS_SESSION_BUS_ADDRESS", bus.address())
+            .set("TVL_DATA_DIR", data());
+    }
+
+    std::string data() const { return root / "data"; }
+    std::string lastFolderFile() const { return data() + "/last-folder.txt"; }
+    std::optional<std::string> saved() const {
+        if (!std::filesystem::exists(lastFolderFile())) return std::nullopt;
+        return readFile(lastFolderFile());
+    }
+    void remember(const std::string& path) {
+        std::filesystem::create_directories(data());
+        std::ofstream{lastFolderFile()} << path << "\n";
+    }
+
+    ChildProcess& start(std::vector<std::string> options = {}) {
+        std::vector<std::string> arguments{kTovelinProgram};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        started.push_back(std::make_unique<ChildProcess>(
+            ChildProcess::Options{.arguments = std::move(arguments), .environment = environment(), .passAsFd3 = -1}));
+        return *started.back();
+    }
+
+    // The folders the fake was asked to show, as paths.
+    std::vector<std::string> shownFolders() const {
+        std::vector<std::string> folders;
+        for (const auto& uri : fake.shownUris()) folders.push_back(pathFromUri(uri));
+        return folders;
+    }
+    bool waitForShown(std::size_t count, std::chrono::milliseconds timeout = 10s) const {
+        return waitFor([&] { return fake.shownUris().size() >= count; }, timeout);
+    }
+
+    test::TemporaryDirectory root;
+    SessionBus bus;
+    FakeFileManagerProcess fake{bus};
+    BusClient client{bus.address()};
+    std::vector<std::unique_ptr<ChildProcess>> started;
+};
+
+TEST_F(ReturnFlow, StartOpensTheRememberedElseTheFrontElseTheHomeFolder) {
+    const auto remembered = folder("remembered folder \u00E9");
+    const auto front = folder("front #1");
+    const auto home = environment().value("HOME");
+    struct Row {
+        const char* name;
+        std::optional<std::string> remembered;
+        std::string control;
+        std::string opened;
+        std::optional<std::string> savedAfter;
+    };
+    const Row rows[] = {
+        {"the remembered folder, rewritten with the same path", remembered + "/", windowLine("/w/1", {front}),
+         remembered, remembered + "/\n"},
+        {"no remembered folder: the front folder, saved", std::nullopt, windowLine("/w/1", {front}), front,
+         front + "/\n"},
+        {"the remembered folder gone: the front folder, saved", root / "gone/", windowLine("/w/1", {front}), front,
+         front + "/\n"},
+        {"neither: the home folder, nothing saved", std::nullopt, "", home, std::nullopt},
+        {"the file manager refuses: the home folder, the file unchanged", root / "gone/",
+         "answer deny\n" + windowLine("/w/1", {front}), home, root / "gone/\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(data());
+        if (row.remembered) remember(*row.remembered);
+        fake.control(row.control + "show-folders records\n");
+        const auto before = fake.shownUris().size();
+
+        auto& tovelin = start();
+        ASSERT_TRUE(waitForShown(before + 1)) << tovelin.standardError();
+        // Saved before it is opened: the file is settled once the request arrives.
+        EXPECT_EQ(shownFolders().back(), row.opened);
+        EXPECT_EQ(saved(), row.savedAfter);
+        tovelin.terminate(5s);
+    }
+}
+
+TEST_F(ReturnFlow, ActivateOpensAgainOnlyOnceTheDebounceHasPassed) {
+    const auto first = folder("first");
+    const auto second = folder("second");
+    remember(first + "/");
+    fake.control(windowLine("/w/1", {first}));
+    auto& tovelin = start();
+    ASSERT_TRUE(waitForShown(1)) << tovelin.standardError();
+
+    waitUntilInstant(Clock::now() + kPastDebounce);
+    client.activate();
+    ASSERT_TRUE(waitForShown(2));
+
+    waitUntilInstant(Clock::now() + kPastDebounce);
+    const auto burstStart = Clock::now();
+    for (int call = 0; call < 100; ++call) client.activate();
+    const auto burstEnd = Clock::now();
+    ASSERT_LT(burstEnd - burstStart, 500ms) << "the burst took too long to tell anything";
+    ASSERT_TRUE(waitForShown(3));
+
+    // A last return to another folder closes the record: a second return
+    // from the burst would have been requested before it.
+    fake.control(windowLine("/w/1", {second}));
+    remember(second + "/");
+    waitUntilInstant(burstEnd + kPastDebounce);
+    client.activate();
+    ASSERT_TRUE(waitFor([&] { return !shownFolders().empty() && shownFolders().back() == second; }, 10s));
+    EXPECT_EQ(shownFolders(), (std::vector<std::string>{first, first, first, second}));
+}
+
+TEST_F(ReturnFlow, TrackingFollowsTheFrontFolderAndLeavesTheFileAloneWhileItStays) {
+    const auto remembered = folder("remembered");
+    const auto next = folder("next \u4E2D");
+    remember(remembered + "/");
+    fake.control(windowLine("/w/1", {remembered}));
+    auto& tovelin = start();
+    ASSERT_TRUE(waitForShown(1)) << tovelin.standardError();
+    ASSERT_TRUE(waitFor([&] { return fake.propertyQueries() >= 1; }, kTick + 3s));
+
+    fake.control(windowLine("/w/2", {next}) + windowLine("/w/1", {remembered}));
+    EXPECT_TRUE(waitFor([&] { return saved() == next + "/\n"; }, 2 * kTick + 500ms));
+
+    struct stat before{};
+    ASSERT_EQ(::stat(lastFolderFile().c_str(), &before), 0);
+    // Two more passes: the first has surely completed once the second asks.
+    const auto queries = fake.propertyQueries();
+    ASSERT_TRUE(waitFor([&] { return fake.propertyQueries() >= queries + 2; }, 2 * kTick + 3s));
+    struct stat after{};
+    ASSERT_EQ(::stat(lastFolderFile().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(saved(), next + "/\n");
+}
+
+TEST_F(ReturnFlow, ASecondStartHandsTheRunningOneAnActivateAndExits) {
+    const auto remembered = folder("remembered");
+    remember(remembered + "/");
+    fake.control(windowLine("/w/1", {remembered}));
+    auto& running = start();
+    ASSERT_TRUE(waitForShown(1)) << running.standardError();
+
+    waitUntilInstant(Clock::now() + kPastDebounce);
+    auto& second = start();
+    const auto status = second.waitForExit(10s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(waitForShown(2));
+    EXPECT_TRUE(running.running());
+}
+
+TEST_F(ReturnFlow, DiagnosticModesRunInTheirOwnProcessBesideARunningOne) {
+    const auto front = folder("front");
+    fake.control(windowLine("/w/1", {front}));
+    auto& running = start();
+    ASSERT_TRUE(waitForShown(1)) << running.standardError();
+
+    const auto probe = runToEnd(
+        {.arguments = {kTovelinProgram, "--probe-finder"}, .environment = environment(), .passAsFd3 = -1}, 10s);
+    EXPECT_EQ(probe.status, std::optional{0});
+    EXPECT_EQ(probe.out, "FINDER_PATH=" + front + "/\n");
+    EXPECT_EQ(probe.err, "");
+    const auto selfTest = runToEnd(
+        {.arguments = {kTovelinProgram, "--self-test"}, .environment = environment(), .passAsFd3 = -1}, 10s);
+    EXPECT_EQ(selfTest.status, std::optional{0});
+    EXPECT_EQ(selfTest.out, "TVL SELF TEST OK\n");
+    EXPECT_EQ(selfTest.err, "");
+    EXPECT_TRUE(running.running());
+}
+
+}  // namespace
+}  // namespace tvl::e2e

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "e2e/bus_client.hpp"
+#include "e2e/child_process.hpp"
+#include "e2e/environment.hpp"
+#include "e2e/fake_file_manager_process.hpp"
+#include "e2e/programs.hpp"
+#include "e2e/session_bus.hpp"
+#include "e2e/wait.hpp"
+#include "support/temporary_directory.hpp"
+
+namespace tvl::e2e {
+namespace {
+
+Finished runTovelin(std::vector<std::string> options, const Environment& environment) {
+    std::vector<std::string> arguments{kTovelinProgram};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return runToEnd({.arguments = std::move(arguments), .environment = environment, .passAsFd3 = -1}, 20s);
+}
+
+bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+TEST(SelfTestMode, PassesAndLeavesTheRoundTripsPathInTheDataDirectory) {
+    const test::TemporaryDirectory root;
+    const std::string data = root / "missing/data";
+    const auto run = runTovelin({"--self-test"}, Environment::isolated(root.path()).set("TVL_DATA_DIR", data));
+    ASSERT_TRUE(run.status.has_value());
+    EXPECT_EQ(*run.status, 0);
+    EXPECT_EQ(run.out, "TVL SELF TEST OK\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(readFile(data + "/last-folder.txt"), "/missing-path-tvl\n");
+    EXPECT_FALSE(exists(data + "/last-folder.tmp"));
+}
+
+TEST(SelfTestMode, PassesWithoutAMovedDataDirectoryAndLeavesTheUsersFileAlone) {
+    struct Row {
+        const char* name;
+        bool setEmpty;
+    };
+    for (const Row row : {Row{"TVL_DATA_DIR absent", false}, Row{"TVL_DATA_DIR empty", true}}) {
+        SCOPED_TRACE(row.name);
+        const test::TemporaryDirectory root;
+        auto environment = Environment::isolated(root.path());
+        if (row.setEmpty) environment.set("TVL_DATA_DIR", "");
+        const std::string usersFolder = environment.value("XDG_DATA_HOME") + "/Tovelin";
+        std::filesystem::create_directories(usersFolder);
+        std::ofstream{usersFolder + "/last-folder.txt"} << "/home/someone/Projects\n";
+
+        const auto run = runTovelin({"--self-test"}, environment);
+        ASSERT_TRUE(run.status.has_value());
+        EXPECT_EQ(*run.status, 0);
+        EXPECT_EQ(run.out, "TVL SELF TEST OK\n");
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(readFile(usersFolder + "/last-folder.txt"), "/home/someone/Projects\n");
+        EXPECT_FALSE(exists(usersFolder + "/last-folder.tmp"));
+    }
+}
+
+TEST(SelfTestMode, FailsWhenTheDataDirectoryLiesBelowARegularFile) {
+    const test::TemporaryDirectory root;
+    std::ofstream{root / "file"} << "not a folder\n";
+    const auto run =
+        runTovelin({"--self-test"}, Environment::isolated(root.path()).set("TVL_DATA_DIR", root / "file/data"));
+    ASSERT_TRUE(run.status.has_value());
+    EXPECT_EQ(*run.status, 1);
+    EXPECT_EQ(run.out, "TVL SELF TEST FAILED\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(SelfTestMode, WinsOverTheProbeInEitherOrder) {
+    const test::TemporaryDirectory root;
+    const SessionBus bus;
+    FakeFileManagerProcess fake{bus};
+    ASSERT_TRUE(fake.ready());
+    ::mkdir((root / "front").c_str(), 0700);
+    fake.control(windowLine("/w/1", {root / "front"}));
+    const auto environment = Environment::isolated(root.path())
+                                 .set("DBUS_SESSION_BUS_ADDRESS", bus.address())
+                                 .set("TVL_DATA_DIR", root / "data");
+    for (const auto& options : {std::vector<std::string>{"--self-test", "--probe-finder"},
+                                std::vector<std::string>{"--probe-finder", "--self-test", "--self-test"}}) {
+        SCOPED_TRACE(options.front());
+        const auto run = runTovelin(options, environment);
+        ASSERT_TRUE(run.status.has_value());
+        EXPECT_EQ(*run.status, 0);
+        EXPECT_EQ(run.out, "TVL SELF TEST OK\n");
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(fake.propertyQueries(), 0u);
+    EXPECT_TRUE(fake.shownUris().empty());
+}
+
+TEST(SelfTestMode, AnOptionWithAValueStartsNormally) {
+    const test::TemporaryDirectory root;
+    const SessionBus bus;
+    FakeFileManagerProcess fake{bus};
+    ASSERT_TRUE(fake.ready());
+    ChildProcess tovelin{{.arguments = {kTovelinProgram, "--self-test=1", "--probe-finder=1"},
+                          .environment = Environment::isolated(root.path())
+                                             .set("DBUS_SESSION_BUS_ADDRESS", bus.address())
+                                             .set("TVL_DATA_DIR", root / "data"),
+                          .passAsFd3 = -1}};
+    // The normal start returns the user to a folder (here the home folder)
+    // and keeps running.
+    EXPECT_TRUE(waitFor([&] { return !fake.shownUris().empty(); }, 10s)) << tovelin.standardError();
+    EXPECT_TRUE(tovelin.running());
+    BusClient client{bus.address()};
+    EXPECT_TRUE(client.hasOwner("io.github.tovelin.Tovelin"));
+    tovelin.terminate(5s);
+    EXPECT_EQ(tovelin.standardOutput(), "");
+    EXPECT_EQ(tovelin.standardError(), "");
+}
+
+}  // namespace
+}  // namespace tvl::e2e
