@@ -27,9 +27,17 @@ public:
     }
 
 private:
-    static void onBus(GObject*, GAsyncResult* result, gpointer data) noexcept {
-        std::unique_ptr<ShowFolderRequest> request{static_cast<ShowFolderRequest*>(data)};
-        auto bus = GlibRef<GDBusConnection>::adopt(g_bus_get_finish(result, nullptr));
+    static std::unique_ptr<ShowFolderRequest> adopt(gpointer data) {
+        return std::unique_ptr<ShowFolderRequest>{static_cast<ShowFolderRequest*>(data)};
+    }
+    static void onBus(GObject*, GAsyncResult* result, gpointer data) noexcept { askFileManager(adopt(data), result); }
+    static void onShown(GObject* bus, GAsyncResult* result, gpointer data) noexcept {
+        checkShown(adopt(data), G_DBUS_CONNECTION(bus), result);
+    }
+    static void onLaunched(GObject*, GAsyncResult* result, gpointer data) noexcept { finish(adopt(data), result); }
+
+    static void askFileManager(std::unique_ptr<ShowFolderRequest> request, GAsyncResult* busResult) {
+        const auto bus = GlibRef<GDBusConnection>::adopt(g_bus_get_finish(busResult, nullptr));
         if (!bus) return openWithDefaultHandler(std::move(request));
         const std::array<const gchar*, 2> uris{request->uri.c_str(), nullptr};
         // No NO_AUTO_START flag: D-Bus activation starts the file manager, as
@@ -39,10 +47,9 @@ private:
                                nullptr, onShown, request.release());
     }
 
-    static void onShown(GObject* bus, GAsyncResult* result, gpointer data) noexcept {
-        std::unique_ptr<ShowFolderRequest> request{static_cast<ShowFolderRequest*>(data)};
+    static void checkShown(std::unique_ptr<ShowFolderRequest> request, GDBusConnection* bus, GAsyncResult* result) {
         // Any reply but an error means the file manager took the folder.
-        auto reply = GlibRef<GVariant>::adopt(g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr));
+        const auto reply = GlibRef<GVariant>::adopt(g_dbus_connection_call_finish(bus, result, nullptr));
         if (!reply) openWithDefaultHandler(std::move(request));
     }
 
@@ -53,8 +60,7 @@ private:
         g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, onLaunched, request.release());
     }
 
-    static void onLaunched(GObject*, GAsyncResult* result, gpointer data) noexcept {
-        const std::unique_ptr<ShowFolderRequest> request{static_cast<ShowFolderRequest*>(data)};
+    static void finish(std::unique_ptr<ShowFolderRequest>, GAsyncResult* result) {
         // Unreported, like every opening: a folder that cannot be shown goes unnoticed.
         g_app_info_launch_default_for_uri_finish(result, nullptr);
     }

@@ -66,11 +66,13 @@ void GlibApplication::reopen() {
     if (delegate != nullptr) delegate->applicationShouldHandleReopen();
 }
 
-void GlibApplication::onStartup(GApplication* started, gpointer self) noexcept {
+void GlibApplication::start() {
     // Runs until quit: there is no window to keep the application alive.
-    g_application_hold(started);
-    static_cast<GlibApplication*>(self)->scheduleLaunch();
+    g_application_hold(application.get());
+    scheduleLaunch();
 }
+
+void GlibApplication::onStartup(GApplication*, gpointer self) noexcept { static_cast<GlibApplication*>(self)->start(); }
 
 void GlibApplication::onActivate(GApplication*, gpointer self) noexcept { static_cast<GlibApplication*>(self)->reopen(); }
 

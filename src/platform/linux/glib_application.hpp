@@ -36,6 +36,8 @@ public:
 private:
     int runLocally();
     int runAsApplication();
+    // The primary instance's startup, inside registration, before the loop runs.
+    void start();
     void scheduleLaunch();
     void finishLaunching();
     void reopen();
