@@ -102,7 +102,7 @@ bool PosixFileSystem::writeTextAtomically(const std::string& path, const std::st
         ::unlink(temporary.c_str());
         return false;
     }
-    syncDirectory(parentOf(path));
+    // The directory is flushed by whoever moves the file into its final place.
     return true;
 }
 
