@@ -58,4 +58,7 @@ Finished runToEnd(ChildProcess::Options options, std::chrono::milliseconds timeo
 
 std::string readFile(const std::string& path);
 
+// Whether PATH holds an executable of that name.
+bool isInstalled(const std::string& program);
+
 }  // namespace tvl::e2e

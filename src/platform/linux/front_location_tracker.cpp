@@ -41,16 +41,13 @@ std::optional<std::string> FrontLocationTracker::firstChange(const std::vector<F
 
 std::optional<std::string> FrontLocationTracker::front(const std::vector<FileManagerWindow>& windows,
                                                        const std::optional<std::string>& shown) {
-    std::optional<std::string> chosen;
-    if (shown && isOpen(windows, *shown)) {
-        chosen = shown;
-    } else if (auto changed = firstChange(windows)) {
-        chosen = std::move(changed);
-    } else if (answer && isOpen(windows, *answer)) {
-        chosen = answer;
-    } else {
-        chosen = newestWindowsFirstLocation(windows);
-    }
+    // In order of precedence: what changed since the last look, the folder
+    // just shown, the answer before, the newest window.
+    auto chosen = looked ? firstChange(windows) : std::nullopt;
+    if (!chosen && shown && isOpen(windows, *shown)) chosen = shown;
+    if (!chosen && answer && isOpen(windows, *answer)) chosen = answer;
+    if (!chosen) chosen = newestWindowsFirstLocation(windows);
+    looked = true;
     previous = windows;
     answer = chosen;
     return chosen;

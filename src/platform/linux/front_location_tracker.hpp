@@ -23,7 +23,9 @@ class FrontLocationTracker {
 public:
     // `windows` newest first. `shown` is a location the program itself just
     // asked the file manager to show: the file manager raises a window that
-    // already shows it without changing anything, so it wins while it is open.
+    // already shows it without changing anything, so it is the front one
+    // when it is open and nothing else has changed. A change does win over
+    // it: after a return the user goes on from the folder shown.
     std::optional<std::string> front(const std::vector<FileManagerWindow>& windows,
                                      const std::optional<std::string>& shown);
 
@@ -33,6 +35,8 @@ public:
 private:
     std::optional<std::string> firstChange(const std::vector<FileManagerWindow>& windows) const;
 
+    // Nothing counts as a change on the first look.
+    bool looked = false;
     std::vector<FileManagerWindow> previous;
     std::optional<std::string> answer;
 };

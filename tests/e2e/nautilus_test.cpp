@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "e2e/bus_client.hpp"
+#include "e2e/child_process.hpp"
+#include "e2e/environment.hpp"
+#include "e2e/programs.hpp"
+#include "e2e/session_bus.hpp"
+#include "e2e/wait.hpp"
+#include "e2e/xvfb_display.hpp"
+#include "support/temporary_directory.hpp"
+
+namespace tvl::e2e {
+namespace {
+
+constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
+
+// The real file manager on a private bus and a virtual display, in a home
+// folder of its own.
+class NautilusOnXvfb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!isInstalled("nautilus")) GTEST_SKIP() << "Nautilus is not installed (Debian package nautilus)";
+        if (!isInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+        ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+        display = std::make_unique<XvfbDisplay>();
+        ASSERT_FALSE(display->name().empty()) << "Xvfb did not start: " << display->errors();
+        ASSERT_TRUE(client.connected());
+    }
+
+    Environment environment() const {
+        return Environment::isolated(root.path())
+            .set("DBUS_SESSION_BUS_ADDRESS", bus.address())
+            .set("DISPLAY", display->name())
+            .set("GDK_BACKEND", "x11")
+            .set("GSK_RENDERER", "cairo")
+            .set("GTK_A11Y", "none")
+            .set("TVL_DATA_DIR", root / "data");
+    }
+
+    void startNautilus() {
+        nautilus = std::make_unique<ChildProcess>(ChildProcess::Options{
+            .arguments = {"nautilus", "--gapplication-service"}, .environment = environment(), .passAsFd3 = -1});
+        ASSERT_TRUE(waitFor([&] { return client.hasOwner(kFileManagerName); }, 30s))
+            << "Nautilus did not take " << kFileManagerName << ": " << nautilus->standardError();
+    }
+
+    void stopNautilus() {
+        nautilus->terminate(10s);
+        ASSERT_TRUE(waitFor([&] { return !client.hasOwner(kFileManagerName); }, 10s));
+    }
+
+    bool nautilusShows(const std::string& folder) {
+        const auto windows = client.openWindows();
+        if (!windows) return false;
+        for (const auto& window : *windows) {
+            for (const auto& uri : window.locations) {
+                if (pathFromUri(uri) == folder) return true;
+            }
+        }
+        return false;
+    }
+
+    std::string folder(const std::string& name) {
+        const std::string path = root / name;
+        std::filesystem::create_directories(path);
+        return path;
+    }
+
+    std::optional<std::string> saved() const {
+        const std::string file = root / "data/last-folder.txt";
+        if (!std::filesystem::exists(file)) return std::nullopt;
+        return readFile(file);
+    }
+
+    test::TemporaryDirectory root;
+    SessionBus bus;
+    BusClient client{bus.address()};
+    std::unique_ptr<XvfbDisplay> display;
+    std::unique_ptr<ChildProcess> nautilus;
+};
+
+TEST_F(NautilusOnXvfb, ProbeTrackingAndReturnFollowTheRealFileManager) {
+    const auto first = folder("first \u00FCber #1");
+    const auto second = folder("second \u4E2D");
+    startNautilus();
+    ASSERT_TRUE(client.showFolder(fileUri(first)));
+    ASSERT_TRUE(waitFor([&] { return nautilusShows(first); }, 10s)) << nautilus->standardError();
+
+    const auto probe = runToEnd(
+        {.arguments = {kTovelinProgram, "--probe-finder"}, .environment = environment(), .passAsFd3 = -1}, 10s);
+    EXPECT_EQ(probe.status, std::optional{0});
+    EXPECT_EQ(probe.out, "FINDER_PATH=" + first + "/\n");
+    EXPECT_EQ(probe.err, "");
+
+    {
+        // No remembered folder: the front one is opened and saved; then a
+        // navigation (another folder shown) is followed.
+        ChildProcess tovelin{{.arguments = {kTovelinProgram}, .environment = environment(), .passAsFd3 = -1}};
+        ASSERT_TRUE(waitFor([&] { return saved() == first + "/\n"; }, 10s)) << tovelin.standardError();
+        ASSERT_TRUE(client.showFolder(fileUri(second)));
+        EXPECT_TRUE(waitFor([&] { return saved() == second + "/\n"; }, 10s));
+        tovelin.terminate(5s);
+        EXPECT_EQ(tovelin.standardOutput(), "");
+        EXPECT_EQ(tovelin.standardError(), "");
+    }
+
+    // A fresh file manager shows nothing; the restarted program asks it for the remembered folder.
+    stopNautilus();
+    startNautilus();
+    ASSERT_FALSE(nautilusShows(second));
+    ChildProcess tovelin{{.arguments = {kTovelinProgram}, .environment = environment(), .passAsFd3 = -1}};
+    EXPECT_TRUE(waitFor([&] { return nautilusShows(second); }, 10s)) << tovelin.standardError();
+    tovelin.terminate(5s);
+    EXPECT_EQ(tovelin.standardError(), "");
+}
+
+}  // namespace
+}  // namespace tvl::e2e

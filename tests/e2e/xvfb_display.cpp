@@ -1,0 +1,28 @@
+#include "e2e/xvfb_display.hpp"
+
+#include <chrono>
+
+#include "e2e/line_pipe.hpp"
+
+namespace tvl::e2e {
+
+XvfbDisplay::XvfbDisplay() {
+    LinePipe number;
+    server = std::make_unique<ChildProcess>(ChildProcess::Options{
+        .arguments = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        .environment = Environment::isolated(folder.path()),
+        .passAsFd3 = number.writeEnd(),
+    });
+    number.closeWriteEnd();
+    // Written once the server accepts clients.
+    if (server->started()) {
+        const auto line = number.readLine(std::chrono::seconds{20});
+        if (!line.empty()) display = ":" + line;
+    }
+}
+
+XvfbDisplay::~XvfbDisplay() {
+    if (server) server->terminate(std::chrono::seconds{5});
+}
+
+}  // namespace tvl::e2e
