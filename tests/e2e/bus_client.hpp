@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/linux/front_location_tracker.hpp"
+#include "platform/linux/glib_ref.hpp"
 
 namespace tvl::e2e {
 
@@ -20,15 +21,12 @@ public:
     BusClient(const BusClient&) = delete;
     BusClient& operator=(const BusClient&) = delete;
 
-    bool connected() const { return connection != nullptr; }
+    bool connected() const { return static_cast<bool>(connection); }
     bool hasOwner(const std::string& name);
 
     // org.freedesktop.Application.Activate on the program, sent without
     // waiting for a reply, so that a burst leaves within moments.
     void activate();
-    // A call on the program that its main loop answers: every message sent
-    // before it has been handled once it returns.
-    bool pingProgram();
 
     // Asks the file manager; answers whether it replied without an error.
     bool showFolder(const std::string& uri);
@@ -36,7 +34,7 @@ public:
     std::optional<std::vector<FileManagerWindow>> openWindows();
 
 private:
-    GDBusConnection* connection = nullptr;
+    GlibRef<GDBusConnection> connection;
 };
 
 // GLib's escaping of a local path: "file://" and the escaped path.

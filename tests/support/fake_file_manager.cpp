@@ -30,7 +30,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/glib_ref.hpp"
+
 namespace {
+
+using tvl::GlibRef;
+using tvl::GlibString;
 
 constexpr const char* kName = "org.freedesktop.FileManager1";
 constexpr const char* kPath = "/org/freedesktop/FileManager1";
@@ -65,10 +70,10 @@ struct Control {
 struct FakeFileManager {
     std::string controlPath;
     std::string shownLogPath;
-    GMainLoop* loop = nullptr;
-    GDBusNodeInfo* introspection = nullptr;
-    // Never answered while "hang" is set; released at exit.
-    std::vector<GDBusMethodInvocation*> hanging;
+    GlibRef<GMainLoop> loop;
+    GlibRef<GDBusNodeInfo> introspection;
+    // Never answered while "hang" is set.
+    std::vector<GlibRef<GDBusMethodInvocation>> hanging;
     unsigned nextWindow = 1;
     int status = 0;
 };
@@ -127,13 +132,10 @@ void appendLine(const std::string& path, const std::string& line) {
 // Compared by their paths, as GLib decodes them; without GFile, whose VFS
 // modules would look for their daemons on the private bus.
 std::string comparable(const std::string& uri) {
-    gchar* path = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
-    if (path == nullptr) return uri;
-    gchar* canonical = g_canonicalize_filename(path, "/");
-    std::string result = std::string{"file:"} + canonical;
-    g_free(canonical);
-    g_free(path);
-    return result;
+    const GlibString path{g_filename_from_uri(uri.c_str(), nullptr, nullptr)};
+    if (!path) return uri;
+    const GlibString canonical{g_canonicalize_filename(path.get(), "/")};
+    return std::string{"file:"} + canonical.get();
 }
 
 bool sameLocation(const std::string& first, const std::string& second) {
@@ -162,13 +164,13 @@ GVariant* windowsValue(const Control& control) {
 }
 
 void showFolders(FakeFileManager& fake, GVariant* parameters, GDBusMethodInvocation* invocation) {
-    const gchar** uris = nullptr;
-    const gchar* startupId = nullptr;
-    g_variant_get(parameters, "(^a&s&s)", &uris, &startupId);
-    auto control = readControl(fake.controlPath);
+    const auto uris = GlibRef<GVariant>::adopt(g_variant_get_child_value(parameters, 0));
     std::vector<std::string> shown;
-    for (auto* uri = uris; uri != nullptr && *uri != nullptr; ++uri) shown.emplace_back(*uri);
-    g_free(static_cast<gpointer>(uris));
+    for (gsize index = 0; index < g_variant_n_children(uris.get()); ++index) {
+        const auto uri = GlibRef<GVariant>::adopt(g_variant_get_child_value(uris.get(), index));
+        shown.emplace_back(g_variant_get_string(uri.get(), nullptr));
+    }
+    auto control = readControl(fake.controlPath);
 
     if (control.showFolders == "opens") {
         bool changed = false;
@@ -198,7 +200,7 @@ void getProperty(FakeFileManager& fake, GVariant* parameters, GDBusMethodInvocat
         g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.AccessDenied",
                                                    "Not allowed to ask for the open windows");
     } else if (control.answer == "hang") {
-        fake.hanging.push_back(static_cast<GDBusMethodInvocation*>(g_object_ref(invocation)));
+        fake.hanging.push_back(GlibRef<GDBusMethodInvocation>::share(invocation));
     } else if (control.answer == "wrong-type") {
         g_dbus_method_invocation_return_value(invocation,
                                               g_variant_new("(v)", g_variant_new_string("not a window list")));
@@ -233,7 +235,7 @@ const GDBusInterfaceVTable kVTable = {onMethodCall, nullptr, nullptr, {}};
 void onBusAcquired(GDBusConnection* connection, const gchar*, gpointer data) {
     auto& fake = *static_cast<FakeFileManager*>(data);
     // Properties is ours too, so that a query can be refused, hung or answered wrongly.
-    for (GDBusInterfaceInfo** info = fake.introspection->interfaces; *info != nullptr; ++info) {
+    for (GDBusInterfaceInfo** info = fake.introspection.get()->interfaces; *info != nullptr; ++info) {
         g_dbus_connection_register_object(connection, kPath, *info, &kVTable, &fake, nullptr, nullptr);
     }
 }
@@ -243,11 +245,11 @@ void onNameAcquired(GDBusConnection*, const gchar*, gpointer) { say("ready"); }
 void onNameLost(GDBusConnection*, const gchar*, gpointer data) {
     auto& fake = *static_cast<FakeFileManager*>(data);
     fake.status = 1;
-    g_main_loop_quit(fake.loop);
+    g_main_loop_quit(fake.loop.get());
 }
 
 gboolean onTerminate(gpointer data) {
-    g_main_loop_quit(static_cast<FakeFileManager*>(data)->loop);
+    g_main_loop_quit(static_cast<FakeFileManager*>(data)->loop.get());
     return G_SOURCE_REMOVE;
 }
 
@@ -261,18 +263,14 @@ int main(int argc, char** argv) {
     FakeFileManager fake;
     fake.controlPath = argv[1];
     fake.shownLogPath = argv[2];
-    fake.loop = g_main_loop_new(nullptr, FALSE);
-    fake.introspection = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
+    fake.loop = GlibRef<GMainLoop>::adopt(g_main_loop_new(nullptr, FALSE));
+    fake.introspection = GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kIntrospection, nullptr));
 
     g_unix_signal_add(SIGTERM, onTerminate, &fake);
     g_unix_signal_add(SIGINT, onTerminate, &fake);
     const guint owner = g_bus_own_name(G_BUS_TYPE_SESSION, kName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, onBusAcquired,
                                        onNameAcquired, onNameLost, &fake, nullptr);
-    g_main_loop_run(fake.loop);
-
+    g_main_loop_run(fake.loop.get());
     g_bus_unown_name(owner);
-    for (auto* invocation : fake.hanging) g_object_unref(invocation);
-    g_dbus_node_info_unref(fake.introspection);
-    g_main_loop_unref(fake.loop);
     return fake.status;
 }
