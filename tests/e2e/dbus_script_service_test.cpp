@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "e2e/bus_client.hpp"
-#include "e2e/fake_file_manager_process.hpp"
+#include "e2e/fake_file_manager_fixture.hpp"
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
 #include "finder/finder_query.hpp"
@@ -79,22 +79,8 @@ std::optional<std::int64_t> errorNumber(const ScriptRun& run) {
     return number != nullptr ? std::optional{*number} : std::nullopt;
 }
 
-class DbusScriptServiceOnBus : public ::testing::Test {
+class DbusScriptServiceOnBus : public FakeFileManagerFixture {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
-        ASSERT_TRUE(fake.ready()) << fake.process().standardError();
-    }
-
-    std::string folder(const std::string& name) {
-        const std::string path = root / name;
-        ::mkdir(path.c_str(), 0700);
-        return path;
-    }
-
-    test::TemporaryDirectory root;
-    SessionBus bus;
-    FakeFileManagerProcess fake{bus};
     SessionConnection session{bus.address()};
     ShownFolders shown;
     DbusScriptService service{shown};

@@ -6,7 +6,7 @@
 
 #include "e2e/child_process.hpp"
 #include "e2e/environment.hpp"
-#include "e2e/fake_file_manager_process.hpp"
+#include "e2e/fake_file_manager_fixture.hpp"
 #include "e2e/programs.hpp"
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
@@ -28,26 +28,12 @@ void expectProbeLine(const Finished& run, const std::string& line) {
     EXPECT_EQ(run.err, "");
 }
 
-class ProbeFinder : public ::testing::Test {
+class ProbeFinder : public FakeFileManagerFixture {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
-        ASSERT_TRUE(fake.ready()) << fake.process().standardError();
-    }
-
-    std::string folder(const std::string& name) {
-        const std::string path = root / name;
-        ::mkdir(path.c_str(), 0700);
-        return path;
-    }
-
     Environment environment() const {
         return Environment::isolated(root.path()).set("DBUS_SESSION_BUS_ADDRESS", bus.address());
     }
 
-    test::TemporaryDirectory root;
-    SessionBus bus;
-    FakeFileManagerProcess fake{bus};
 };
 
 TEST_F(ProbeFinder, PrintsTheFileManagersFrontFolderOrNothing) {

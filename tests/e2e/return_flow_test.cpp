@@ -12,7 +12,7 @@
 #include "e2e/bus_client.hpp"
 #include "e2e/child_process.hpp"
 #include "e2e/environment.hpp"
-#include "e2e/fake_file_manager_process.hpp"
+#include "e2e/fake_file_manager_fixture.hpp"
 #include "e2e/programs.hpp"
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
@@ -28,11 +28,11 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPastDebounce = 950ms;
 constexpr auto kTick = 2s;
 
-class ReturnFlow : public ::testing::Test {
+class ReturnFlow : public FakeFileManagerFixture {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
-        ASSERT_TRUE(fake.ready()) << fake.process().standardError();
+        FakeFileManagerFixture::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(client.connected());
     }
 
@@ -42,12 +42,6 @@ protected:
             EXPECT_EQ(tovelin->standardOutput(), "");
             EXPECT_EQ(tovelin->standardError(), "");
         }
-    }
-
-    std::string folder(const std::string& name) {
-        const std::string path = root / name;
-        std::filesystem::create_directories(path);
-        return path;
     }
 
     Environment environment() const {
@@ -85,9 +79,6 @@ protected:
         return waitFor([&] { return fake.shownUris().size() >= count; }, timeout);
     }
 
-    test::TemporaryDirectory root;
-    SessionBus bus;
-    FakeFileManagerProcess fake{bus};
     BusClient client{bus.address()};
     std::vector<std::unique_ptr<ChildProcess>> started;
 };
