@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "finder/finder_query.hpp"
-#include "platform/linux/glib_ref.hpp"
+#include "platform/linux/session/glib_ref.hpp"
 
 namespace tvl {
 

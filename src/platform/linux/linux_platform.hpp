@@ -1,11 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/linux/dbus_script_service.hpp"
-#include "platform/linux/dbus_workspace.hpp"
-#include "platform/linux/glib_application.hpp"
-#include "platform/linux/glib_dispatch.hpp"
 #include "platform/linux/linux_process.hpp"
 #include "platform/linux/locale_languages.hpp"
+#include "platform/linux/session.hpp"
 #include "platform/linux/shown_folders.hpp"
 #include "platform/platform.hpp"
 #include "platform/posix/posix_file_system.hpp"
@@ -18,6 +18,9 @@ class LinuxPlatform final : public Platform {
 public:
     LinuxPlatform(int argc, char** argv);
 
+    // False when the desktop session could not be loaded.
+    bool ready() const { return session != nullptr; }
+
     Application& application() override;
     Services services() override;
 
@@ -27,12 +30,10 @@ private:
     // Shared by the workspace, which notes each folder it shows, and the
     // script service, which counts that folder as the front one.
     ShownFolders shownFolders;
-    DbusWorkspace workspace{shownFolders};
     DbusScriptService scripts{shownFolders};
     LocaleLanguages languages;
     SystemClock clock;
-    GlibDispatch dispatch;
-    GlibApplication app;
+    std::unique_ptr<Session> session;
 };
 
 }  // namespace tvl

@@ -1,8 +1,8 @@
-#include "platform/linux/glib_dispatch.hpp"
+#include "platform/linux/session/glib_dispatch.hpp"
 
 #include <utility>
 
-#include "platform/linux/glib_repeating_timer.hpp"
+#include "platform/linux/session/glib_repeating_timer.hpp"
 
 namespace tvl {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/dispatch.hpp"
-#include "platform/linux/glib_main_queue.hpp"
+#include "platform/linux/session/glib_main_queue.hpp"
 #include "platform/linux/worker_pool.hpp"
 
 namespace tvl {

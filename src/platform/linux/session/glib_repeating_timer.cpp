@@ -1,8 +1,8 @@
-#include "platform/linux/glib_repeating_timer.hpp"
+#include "platform/linux/session/glib_repeating_timer.hpp"
 
 #include <utility>
 
-#include "platform/linux/glib_timeout.hpp"
+#include "platform/linux/session/glib_timeout.hpp"
 
 namespace tvl {
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "platform/dispatch.hpp"
-#include "platform/linux/glib_ref.hpp"
+#include "platform/linux/session/glib_ref.hpp"
 
 namespace tvl {
 

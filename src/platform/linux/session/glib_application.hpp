@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/application.hpp"
-#include "platform/linux/glib_ref.hpp"
+#include "platform/linux/session/glib_ref.hpp"
 
 namespace tvl {
 
@@ -19,9 +19,8 @@ inline constexpr const char* kApplicationId = "io.github.tovelin.Tovelin";
 // with status 0, and Activate (org.freedesktop.Application or org.gtk.Application)
 // reaches the reopen callback. Without a bus it runs all the same.
 //
-// The diagnostic modes never make a GApplication: even a non-unique one
-// connects to the session bus and exports its objects there. They run in a
-// plain main loop, so they always run in the process that was started.
+// The diagnostic modes never come here: even a non-unique GApplication
+// connects to the session bus and exports its objects there.
 class GlibApplication final : public Application {
 public:
     // The command line, program path first, as the launch dispatch sees it.
@@ -34,8 +33,6 @@ public:
     int run() override;
 
 private:
-    int runLocally();
-    int runAsApplication();
     // The primary instance's startup, inside registration, before the loop runs.
     void start();
     void scheduleLaunch();

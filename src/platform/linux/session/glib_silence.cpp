@@ -1,4 +1,4 @@
-#include "platform/linux/glib_silence.hpp"
+#include "platform/linux/session/glib_silence.hpp"
 
 #include <glib.h>
 

@@ -3,7 +3,7 @@
 #include <glib.h>
 
 #include "platform/dispatch.hpp"
-#include "platform/linux/glib_ref.hpp"
+#include "platform/linux/session/glib_ref.hpp"
 
 namespace tvl {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/dbus_workspace.hpp"
+#include "platform/linux/session/dbus_workspace.hpp"
 
 #include <gio/gio.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/linux/glib_ref.hpp"
+#include "platform/linux/session/glib_ref.hpp"
 
 namespace tvl {
 

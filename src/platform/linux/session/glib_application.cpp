@@ -1,9 +1,8 @@
-#include "platform/linux/glib_application.hpp"
+#include "platform/linux/session/glib_application.hpp"
 
 #include <array>
 #include <utility>
 
-#include "app/launch_mode.hpp"
 
 namespace tvl {
 
@@ -15,21 +14,6 @@ void GlibApplication::setDelegate(ApplicationDelegate& applicationDelegate) { de
 void GlibApplication::setActivationPolicyRegular() {}
 
 int GlibApplication::run() {
-    // The same rule the launch dispatch applies, asked here only to keep the
-    // diagnostic modes off the bus; the dispatch itself still decides.
-    if (launchModeFor(arguments) != LaunchMode::normal) return runLocally();
-    return runAsApplication();
-}
-
-int GlibApplication::runLocally() {
-    const auto loop = GlibRef<GMainLoop>::adopt(g_main_loop_new(nullptr, FALSE));
-    scheduleLaunch();
-    // The diagnostic modes end the process from inside the launch callback.
-    g_main_loop_run(loop.get());
-    return 0;
-}
-
-int GlibApplication::runAsApplication() {
     application = GlibRef<GApplication>::adopt(g_application_new(kApplicationId, G_APPLICATION_DEFAULT_FLAGS));
     startupHandler = SignalConnection{application.get(), "startup", G_CALLBACK(onStartup), this};
     // GApplication would parse the other arguments as its own options or as

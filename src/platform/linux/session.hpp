@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/application.hpp"
+#include "platform/dispatch.hpp"
+#include "platform/linux/shown_folders.hpp"
+#include "platform/workspace.hpp"
+
+namespace tvl {
+
+// The application object with the queues and the workspace it serves: the
+// desktop session on GLib for the normal start, a plain local loop for the
+// diagnostic modes, which need neither the bus nor the file manager's window.
+class Session {
+public:
+    virtual ~Session() = default;
+    virtual Application& application() = 0;
+    virtual Dispatch& dispatch() = 0;
+    virtual Workspace& workspace() = 0;
+};
+
+// The GLib session lives in a module of its own, loaded only for the normal
+// start, so the diagnostic modes never pay for loading GLib and GIO.
+using MakeGlibSession = Session*(const std::vector<std::string>& arguments, ShownFolders& shown);
+inline constexpr const char* kMakeGlibSessionSymbol = "tovelinMakeGlibSession";
+
+}  // namespace tvl

@@ -1,0 +1,35 @@
+#include "platform/linux/session.hpp"
+#include "platform/linux/session/dbus_workspace.hpp"
+#include "platform/linux/session/glib_application.hpp"
+#include "platform/linux/session/glib_dispatch.hpp"
+#include "platform/linux/session/glib_silence.hpp"
+
+namespace tvl {
+
+namespace {
+
+class GlibSession final : public Session {
+public:
+    GlibSession(const std::vector<std::string>& arguments, ShownFolders& shown)
+        : workspaceService{shown}, app{arguments} {}
+
+    Application& application() override { return app; }
+    Dispatch& dispatch() override { return queues; }
+    Workspace& workspace() override { return workspaceService; }
+
+private:
+    GlibDispatch queues;
+    DbusWorkspace workspaceService;
+    GlibApplication app;
+};
+
+}  // namespace
+
+}  // namespace tvl
+
+extern "C" [[gnu::visibility("default")]] tvl::Session* tovelinMakeGlibSession(
+    const std::vector<std::string>& arguments, tvl::ShownFolders& shown) {
+    // First of all: no GLib text may reach standard output or standard error.
+    tvl::silenceGlib();
+    return new tvl::GlibSession{arguments, shown};
+}
