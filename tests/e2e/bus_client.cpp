@@ -1,6 +1,6 @@
 #include "e2e/bus_client.hpp"
 
-#include "platform/linux/glib_ref.hpp"
+#include "platform/linux/session/glib_ref.hpp"
 
 namespace tvl::e2e {
 

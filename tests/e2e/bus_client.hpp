@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/linux/front_location_tracker.hpp"
-#include "platform/linux/glib_ref.hpp"
+#include "platform/linux/session/glib_ref.hpp"
 
 namespace tvl::e2e {
 

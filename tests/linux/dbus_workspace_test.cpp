@@ -1,4 +1,4 @@
-#include "platform/linux/dbus_workspace.hpp"
+#include "platform/linux/session/dbus_workspace.hpp"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 #include "linux/main_context_wait.hpp"
 #include "linux/scoped_variable.hpp"
-#include "platform/linux/glib_ref.hpp"
+#include "platform/linux/session/glib_ref.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl {

@@ -1,4 +1,4 @@
-#include "platform/linux/glib_dispatch.hpp"
+#include "platform/linux/session/glib_dispatch.hpp"
 
 #include <gtest/gtest.h>
 

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/glib_ref.hpp"
+#include "platform/linux/session/glib_ref.hpp"
 
 namespace {
 
