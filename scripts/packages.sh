@@ -22,7 +22,7 @@ install_packages() {
         return
     fi
     apt-get update -q >/dev/null || true
-    if ! DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+    if ! DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"; then
         echo "Could not install ${missing[*]}." >&2
         [ "$need" = optional ]
         return
