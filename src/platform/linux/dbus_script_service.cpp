@@ -1,7 +1,7 @@
 #include "platform/linux/dbus_script_service.hpp"
 
-#include <gio/gio.h>
-
+#include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,16 +9,12 @@
 #include <vector>
 
 #include "finder/finder_query.hpp"
-#include "platform/linux/session/glib_ref.hpp"
+#include "platform/linux/file_uri.hpp"
+#include "platform/linux/open_windows_reply.hpp"
 
 namespace tvl {
 
 namespace {
-
-constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
-constexpr const char* kFileManagerPath = "/org/freedesktop/FileManager1";
-constexpr const char* kFileManagerInterface = "org.freedesktop.FileManager1";
-constexpr const char* kWindowsProperty = "OpenWindowsWithLocations";
 
 ScriptRun failed(std::int64_t number) {
     return {.error = ScriptError{ScriptErrorNumber{number}}, .resultText = std::nullopt};
@@ -26,79 +22,51 @@ ScriptRun failed(std::int64_t number) {
 
 ScriptRun answered(std::string text) { return {.error = std::nullopt, .resultText = std::move(text)}; }
 
-std::int64_t errorNumberFor(const GError& error) {
-    const GlibString remote{g_dbus_error_get_remote_error(&error)};
-    const std::string name = remote ? remote.get() : "";
+// No auto-start: asking where the user is must not launch a file manager.
+DbusMethodCall openWindowsQuery() {
+    return {.destination = "org.freedesktop.FileManager1",
+            .path = "/org/freedesktop/FileManager1",
+            .interface = "org.freedesktop.DBus.Properties",
+            .member = "Get",
+            .arguments = {"org.freedesktop.FileManager1", "OpenWindowsWithLocations"},
+            .noAutoStart = true};
+}
+
+std::int64_t errorNumberFor(DbusFailure failure) {
+    switch (failure) {
+    case DbusFailure::notRunning:
+        return kFileManagerNotRunningErrorNumber;
+    case DbusFailure::timedOut:
+        return kFileManagerTimedOutErrorNumber;
+    case DbusFailure::malformed:
+        break;
+    }
+    return kFileManagerNoWindowListErrorNumber;
+}
+
+std::int64_t errorNumberFor(const std::string& name) {
     if (name == "org.freedesktop.DBus.Error.AccessDenied") return kPermissionDeniedErrorNumber;
     if (name == "org.freedesktop.DBus.Error.ServiceUnknown" || name == "org.freedesktop.DBus.Error.NameHasNoOwner" ||
         name == "org.freedesktop.DBus.Error.Disconnected") {
         return kFileManagerNotRunningErrorNumber;
     }
     if (name == "org.freedesktop.DBus.Error.NoReply" || name == "org.freedesktop.DBus.Error.Timeout" ||
-        name == "org.freedesktop.DBus.Error.TimedOut" || g_error_matches(&error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+        name == "org.freedesktop.DBus.Error.TimedOut") {
         return kFileManagerTimedOutErrorNumber;
     }
-    if (g_error_matches(&error, G_IO_ERROR, G_IO_ERROR_CLOSED)) return kFileManagerNotRunningErrorNumber;
     return kFileManagerNoWindowListErrorNumber;
 }
 
-// A local file's path, canonical (no "." or "..", no trailing "/"), when the
-// URI names one; anything else is not a folder this program can show.
-std::optional<std::string> localPath(const char* uri) {
-    gchar* host = nullptr;
-    const GlibString file{g_filename_from_uri(uri, &host, nullptr)};
-    const GlibString hostname{host};
-    if (!file) return std::nullopt;
-    if (hostname && g_strcmp0(hostname.get(), "localhost") != 0) return std::nullopt;
-    const GlibString canonical{g_canonicalize_filename(file.get(), "/")};
-    return std::string{canonical.get()};
-}
-
-// One spelling per location, so that locations compare as text. The file
-// manager re-encodes the URIs it is given; GLib's own escaping of the decoded
-// path is the common form. Done without GFile, whose VFS modules would start
-// talking to their daemons.
-std::string normalisedLocation(const char* uri) {
-    const auto path = localPath(uri);
-    if (!path) return uri;
-    const GlibString again{g_filename_to_uri(path->c_str(), nullptr, nullptr)};
-    return again ? std::string{again.get()} : std::string{uri};
-}
-
-// The a{sas} property: window object path to the locations shown in it,
-// newest window first.
-std::optional<std::vector<FileManagerWindow>> windowsFrom(GVariant& reply) {
-    if (!g_variant_is_of_type(&reply, G_VARIANT_TYPE("(v)"))) return std::nullopt;
-    const auto boxed = GlibRef<GVariant>::adopt(g_variant_get_child_value(&reply, 0));
-    const auto dictionary = GlibRef<GVariant>::adopt(g_variant_get_variant(boxed.get()));
-    if (!g_variant_is_of_type(dictionary.get(), G_VARIANT_TYPE("a{sas}"))) return std::nullopt;
-
-    std::vector<FileManagerWindow> windows;
-    const gsize count = g_variant_n_children(dictionary.get());
-    windows.reserve(count);
-    for (gsize index = 0; index < count; ++index) {
-        const auto entry = GlibRef<GVariant>::adopt(g_variant_get_child_value(dictionary.get(), index));
-        const auto key = GlibRef<GVariant>::adopt(g_variant_get_child_value(entry.get(), 0));
-        const auto uris = GlibRef<GVariant>::adopt(g_variant_get_child_value(entry.get(), 1));
-        FileManagerWindow window{.id = g_variant_get_string(key.get(), nullptr), .locations = {}};
-        const gsize uriCount = g_variant_n_children(uris.get());
-        for (gsize uriIndex = 0; uriIndex < uriCount; ++uriIndex) {
-            const auto uri = GlibRef<GVariant>::adopt(g_variant_get_child_value(uris.get(), uriIndex));
-            window.locations.push_back(normalisedLocation(g_variant_get_string(uri.get(), nullptr)));
-        }
-        windows.push_back(std::move(window));
+// One spelling per location, so that the tracker compares them as text.
+std::vector<FileManagerWindow> normalised(std::vector<FileManagerWindow> windows) {
+    for (auto& window : windows) {
+        for (auto& location : window.locations) location = normalisedLocation(location);
     }
     return windows;
 }
 
-// A folder's POSIX path with a trailing "/", the form the front-folder script
-// answers in; any other location, or none, is the empty text.
 std::string resultTextFor(const std::optional<std::string>& location) {
-    if (!location) return "";
-    auto path = localPath(location->c_str());
-    if (!path) return "";
-    if (path->empty() || path->back() != '/') path->push_back('/');
-    return std::move(*path);
+    return location ? folderTextFor(*location) : "";
 }
 
 }  // namespace
@@ -112,7 +80,8 @@ private:
     DbusScriptService& service;
 };
 
-DbusScriptService::DbusScriptService(ShownFolders& shown) : shown{shown} {}
+DbusScriptService::DbusScriptService(ShownFolders& shown)
+    : shown{shown}, bus{sessionBusAddresses(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"))} {}
 
 std::unique_ptr<Script> DbusScriptService::scriptWithSource(std::string_view source) {
     if (source != kFrontFolderScript) return nullptr;
@@ -126,28 +95,20 @@ ScriptRun DbusScriptService::runFrontFolderQuery() {
         ticket = ++lastIssued;
     }
 
-    GlibError error;
-    // The shared session connection, held only for this call: a reference kept
-    // here would outlive a bus that goes away.
-    const auto bus = GlibRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, GlibErrorSlot{error}));
-    if (!bus) return failed(kFileManagerNotRunningErrorNumber);
-
-    // No auto-start: asking where the user is must not launch a file manager.
-    const auto reply = GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(
-        bus.get(), kFileManagerName, kFileManagerPath, "org.freedesktop.DBus.Properties", "Get",
-        g_variant_new("(ss)", kFileManagerInterface, kWindowsProperty), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
-        kFileManagerCallTimeoutMs, nullptr, GlibErrorSlot{error}));
-    if (!reply) return failed(error ? errorNumberFor(*error) : kFileManagerNoWindowListErrorNumber);
-
-    const auto windows = windowsFrom(*reply.get());
+    const auto result = bus.call(openWindowsQuery(), std::chrono::milliseconds{kFileManagerCallTimeoutMs});
+    if (const auto* failure = std::get_if<DbusFailure>(&result)) return failed(errorNumberFor(*failure));
+    const auto& reply = std::get<DbusMessage>(result);
+    if (reply.is(DbusMessageType::error)) return failed(errorNumberFor(reply.errorName));
+    auto windows = openWindowsFromReply(reply);
     if (!windows) return failed(kFileManagerNoWindowListErrorNumber);
+    const auto locations = normalised(std::move(*windows));
 
     const std::lock_guard lock{mutex};
     if (ticket < lastApplied) return answered(resultTextFor(tracker.lastFront()));
     lastApplied = ticket;
     std::optional<std::string> shownLocation;
-    if (auto uri = shown.takeShown()) shownLocation = normalisedLocation(uri->c_str());
-    return answered(resultTextFor(tracker.front(*windows, shownLocation)));
+    if (auto uri = shown.takeShown()) shownLocation = normalisedLocation(*uri);
+    return answered(resultTextFor(tracker.front(locations, shownLocation)));
 }
 
 }  // namespace tvl

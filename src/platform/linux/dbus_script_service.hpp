@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/linux/dbus_connection_pool.hpp"
 #include "platform/linux/front_location_tracker.hpp"
 #include "platform/linux/shown_folders.hpp"
 #include "platform/script_service.hpp"
@@ -26,7 +27,8 @@ inline constexpr int kFileManagerCallTimeoutMs = 3000;
 
 // Answers the front-folder script from the file manager's
 // OpenWindowsWithLocations property (org.freedesktop.FileManager1), asked
-// synchronously on the calling thread. Accepts no other script.
+// synchronously on the calling thread over the session bus that the
+// environment names when the service is made. Accepts no other script.
 class DbusScriptService final : public ScriptService {
 public:
     explicit DbusScriptService(ShownFolders& shown);
@@ -38,6 +40,9 @@ private:
     ScriptRun runFrontFolderQuery();
 
     ShownFolders& shown;
+    // Its own connections, without GLib: every mode asks the file manager,
+    // and the diagnostic modes must start without loading GLib.
+    DbusConnectionPool bus;
     std::mutex mutex;
     FrontLocationTracker tracker;
     // Calls overlap; a reply older than one already seen must not undo what

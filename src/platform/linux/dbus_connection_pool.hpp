@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/linux/dbus_address.hpp"
+#include "platform/linux/dbus_wire_connection.hpp"
+
+namespace tvl {
+
+// Connections to one bus, kept open between calls: a tracking pass then costs
+// one write and one read, with no connection set up. Calls from several
+// threads each take a connection of their own, so they run side by side.
+// Safe to use from several threads at once.
+class DbusConnectionPool {
+public:
+    explicit DbusConnectionPool(std::vector<DbusSocketAddress> addresses);
+
+    // `call` on an idle connection, or on a new one when none is idle.
+    DbusCallResult call(const DbusMethodCall& call, std::chrono::milliseconds timeout);
+
+private:
+    std::unique_ptr<DbusWireConnection> takeIdle();
+    void putBack(std::unique_ptr<DbusWireConnection> connection);
+
+    const std::vector<DbusSocketAddress> addresses;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<DbusWireConnection>> idle;
+};
+
+}  // namespace tvl

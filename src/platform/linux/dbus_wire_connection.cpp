@@ -1,0 +1,182 @@
+#include "platform/linux/dbus_wire_connection.hpp"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <cstring>
+
+namespace tvl {
+
+namespace {
+
+// A bus answers the credentials with one short line; a longer one is not a bus.
+constexpr std::size_t kMaxAuthenticationLine = 4096;
+constexpr std::size_t kReadChunk = 16384;
+
+DbusMethodCall helloCall() {
+    return {.destination = "org.freedesktop.DBus",
+            .path = "/org/freedesktop/DBus",
+            .interface = "org.freedesktop.DBus",
+            .member = "Hello",
+            .arguments = {},
+            .noAutoStart = false};
+}
+
+// The credentials line: a NUL first, as the protocol asks, then EXTERNAL with
+// the user id, its decimal digits hex-encoded. The bus checks it against the
+// socket's peer credentials.
+std::string authenticationRequest() {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string request(1, '\0');
+    request += "AUTH EXTERNAL ";
+    for (const char digit : std::to_string(::geteuid())) {
+        const auto byte = static_cast<unsigned char>(digit);
+        request += kHex[byte >> 4];
+        request += kHex[byte & 0xF];
+    }
+    request += "\r\n";
+    return request;
+}
+
+int connectTo(const DbusSocketAddress& address) {
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    // An abstract name starts after a NUL; a path ends with one.
+    const std::size_t room = sizeof(where.sun_path) - 1;
+    if (address.name.size() > room) return -1;
+    char* name = where.sun_path + (address.abstract ? 1 : 0);
+    std::memcpy(name, address.name.data(), address.name.size());
+    const auto length =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + address.name.size() + 1);
+
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (socket < 0) return -1;
+    // Non-blocking: a bus whose backlog is full counts as not there rather
+    // than holding the caller.
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&where), length) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+}  // namespace
+
+std::unique_ptr<DbusWireConnection> DbusWireConnection::connect(const std::vector<DbusSocketAddress>& addresses) {
+    for (const auto& address : addresses) {
+        const int socket = connectTo(address);
+        if (socket >= 0) return std::unique_ptr<DbusWireConnection>{new DbusWireConnection{socket}};
+    }
+    return nullptr;
+}
+
+DbusWireConnection::~DbusWireConnection() { ::close(socket); }
+
+DbusCallResult DbusWireConnection::call(const DbusMethodCall& call, Deadline deadline) {
+    if (broken) return DbusFailure::notRunning;
+    // Spent unless the exchange runs to its reply.
+    broken = true;
+    if (!authenticated) {
+        if (const auto failure = authenticate(deadline)) return *failure;
+    }
+    const std::uint32_t serial = takeSerial();
+    pendingOutput += marshalMethodCall(call, serial);
+    const auto sent = send(pendingOutput, deadline);
+    pendingOutput.clear();
+    if (sent) return *sent;
+
+    for (;;) {
+        while (input.size() >= kDbusFixedHeaderSize) {
+            const auto length = dbusMessageLength(input);
+            if (!length) return DbusFailure::malformed;
+            if (input.size() < *length) break;
+            auto message = parseDbusMessage(std::string_view{input}.substr(0, *length));
+            input.erase(0, *length);
+            if (!message) return DbusFailure::malformed;
+            if (!message->is(DbusMessageType::methodReturn) && !message->is(DbusMessageType::error)) continue;
+            if (helloSerial != 0 && message->replySerial == helloSerial) {
+                if (message->is(DbusMessageType::error)) return DbusFailure::notRunning;
+                helloSerial = 0;
+            } else if (message->replySerial == serial) {
+                broken = false;
+                return std::move(*message);
+            }
+        }
+        if (const auto failure = receiveMore(deadline)) return *failure;
+    }
+}
+
+std::optional<DbusFailure> DbusWireConnection::authenticate(Deadline deadline) {
+    if (const auto failure = send(authenticationRequest(), deadline)) return failure;
+    for (;;) {
+        const auto end = input.find("\r\n");
+        if (end != std::string::npos) {
+            // "OK" and the bus's id, which this client has no use for.
+            const bool accepted = input.starts_with("OK ");
+            input.erase(0, end + 2);
+            if (!accepted) return DbusFailure::notRunning;
+            break;
+        }
+        if (input.size() > kMaxAuthenticationLine) return DbusFailure::notRunning;
+        if (const auto failure = receiveMore(deadline)) return failure;
+    }
+    helloSerial = takeSerial();
+    pendingOutput = "BEGIN\r\n" + marshalMethodCall(helloCall(), helloSerial);
+    authenticated = true;
+    return std::nullopt;
+}
+
+std::optional<DbusFailure> DbusWireConnection::send(std::string_view bytes, Deadline deadline) {
+    while (!bytes.empty()) {
+        // No SIGPIPE from a bus that has gone: the error says enough.
+        const auto count = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (count >= 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(count));
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (const auto failure = waitFor(POLLOUT, deadline)) return failure;
+        } else if (errno != EINTR) {
+            return DbusFailure::notRunning;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<DbusFailure> DbusWireConnection::receiveMore(Deadline deadline) {
+    for (;;) {
+        if (const auto failure = waitFor(POLLIN, deadline)) return failure;
+        std::array<char, kReadChunk> chunk;
+        const auto count = ::recv(socket, chunk.data(), chunk.size(), 0);
+        if (count > 0) {
+            input.append(chunk.data(), static_cast<std::size_t>(count));
+            return std::nullopt;
+        }
+        if (count == 0) return DbusFailure::notRunning;
+        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return DbusFailure::notRunning;
+    }
+}
+
+std::optional<DbusFailure> DbusWireConnection::waitFor(short events, Deadline deadline) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return DbusFailure::timedOut;
+        pollfd entry{.fd = socket, .events = events, .revents = 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT_MAX)));
+        // A hang-up or an error shows in the read or write that follows.
+        if (ready > 0) return std::nullopt;
+        if (ready < 0 && errno != EINTR) return DbusFailure::notRunning;
+    }
+}
+
+std::uint32_t DbusWireConnection::takeSerial() {
+    if (nextSerial == 0) nextSerial = 1;
+    return nextSerial++;
+}
+
+}  // namespace tvl

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/linux/dbus_address.hpp"
+#include "platform/linux/dbus_message.hpp"
+
+namespace tvl {
+
+// Why a call has no reply.
+enum class DbusFailure {
+    // No bus to connect to, or it refused this client or hung up on it.
+    notRunning,
+    // Nothing came before the deadline.
+    timedOut,
+    // The bus sent bytes that are not a D-Bus message.
+    malformed,
+};
+
+// A method return or an error reply (a message), or why neither came.
+using DbusCallResult = std::variant<DbusMessage, DbusFailure>;
+
+// One client connection to a message bus over a Unix socket, spoken by hand
+// so that asking the file manager loads no D-Bus library: SASL EXTERNAL, the
+// Hello, then synchronous method calls. Used by one thread at a time. Every
+// wait ends at the caller's deadline. After any failure the connection is
+// spent: the stream may be out of step.
+class DbusWireConnection {
+public:
+    using Deadline = std::chrono::steady_clock::time_point;
+
+    // Connected to the first of `addresses` that accepts, or nothing. Talks
+    // to the bus only on the first call.
+    static std::unique_ptr<DbusWireConnection> connect(const std::vector<DbusSocketAddress>& addresses);
+
+    ~DbusWireConnection();
+    DbusWireConnection(const DbusWireConnection&) = delete;
+    DbusWireConnection& operator=(const DbusWireConnection&) = delete;
+
+    // Sends `call` and reads until its reply, passing over signals and
+    // anything else addressed to this connection.
+    DbusCallResult call(const DbusMethodCall& call, Deadline deadline);
+
+    bool spent() const { return broken; }
+
+private:
+    explicit DbusWireConnection(int socket) : socket{socket} {}
+
+    // Each step answers its failure, or nothing when it went well.
+
+    // Sends the credentials and waits for the bus to accept them; BEGIN and
+    // the Hello then go out with the first call, to save a round trip.
+    std::optional<DbusFailure> authenticate(Deadline deadline);
+    std::optional<DbusFailure> send(std::string_view bytes, Deadline deadline);
+    // Appends whatever the bus has sent next to `input`.
+    std::optional<DbusFailure> receiveMore(Deadline deadline);
+    std::optional<DbusFailure> waitFor(short events, Deadline deadline);
+    std::uint32_t takeSerial();
+
+    int socket;
+    bool authenticated = false;
+    bool broken = false;
+    std::uint32_t nextSerial = 1;
+    // The Hello's reply, until it has come; only an error in it matters.
+    std::uint32_t helloSerial = 0;
+    std::string pendingOutput;
+    std::string input;
+};
+
+}  // namespace tvl
