@@ -46,17 +46,6 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::string parentOf(const std::string& path) {
-    const auto parent = std::filesystem::path{path}.parent_path();
-    return parent.empty() ? std::string{"."} : parent.string();
-}
-
-// Makes a rename durable: the new directory entry reaches the disk too.
-void syncDirectory(const std::string& directory) {
-    FileDescriptor fd{::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (fd.get() >= 0) ::fsync(fd.get());
-}
-
 }  // namespace
 
 bool PosixFileSystem::isDirectory(const std::string& path) const {
@@ -102,25 +91,22 @@ bool PosixFileSystem::writeTextAtomically(const std::string& path, const std::st
         ::unlink(temporary.c_str());
         return false;
     }
-    // The directory is flushed by whoever moves the file into its final place.
     return true;
 }
 
 bool PosixFileSystem::moveItem(const std::string& source, const std::string& destination) {
 #if defined(__APPLE__)
-    const bool moved = ::renamex_np(source.c_str(), destination.c_str(), RENAME_EXCL) == 0;
+    return ::renamex_np(source.c_str(), destination.c_str(), RENAME_EXCL) == 0;
 #else
-    const bool moved = ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0;
+    return ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0;
 #endif
-    if (moved) syncDirectory(parentOf(destination));
-    return moved;
 }
 
 bool PosixFileSystem::replaceItem(const std::string& destination, const std::string& replacement) {
     // One rename: the destination holds the old contents or the new, never neither.
-    if (::rename(replacement.c_str(), destination.c_str()) != 0) return false;
-    syncDirectory(parentOf(destination));
-    return true;
+    // The directory is not flushed: a power cut may undo the last rename, which
+    // leaves the previous, complete file; the data itself was flushed before.
+    return ::rename(replacement.c_str(), destination.c_str()) == 0;
 }
 
 bool PosixFileSystem::removeItem(const std::string& path) {
