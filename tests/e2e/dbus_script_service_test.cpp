@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <gio/gio.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,59 +13,12 @@
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
 #include "finder/finder_query.hpp"
+#include "linux/scoped_variable.hpp"
 #include "platform/linux/dbus_script_service.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl::e2e {
 namespace {
-
-// This process's shared session connection, pointed at a private bus. It is
-// told not to end the process when that bus goes, and closed and released
-// before it does.
-class SessionConnection {
-public:
-    explicit SessionConnection(const std::string& address) {
-        if (address.empty()) {
-            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        } else {
-            ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-        }
-        g_weak_ref_init(&weak, nullptr);
-        if (address.empty()) return;
-        connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        if (connection == nullptr) return;
-        g_dbus_connection_set_exit_on_close(connection, FALSE);
-        g_weak_ref_set(&weak, connection);
-    }
-    SessionConnection(const SessionConnection&) = delete;
-    SessionConnection& operator=(const SessionConnection&) = delete;
-    ~SessionConnection() {
-        if (connection != nullptr) {
-            g_dbus_connection_close_sync(connection, nullptr, nullptr);
-            g_object_unref(connection);
-            // The next test's bus gets a connection of its own only once this
-            // one is gone, and the sources it left on the default main
-            // context hold it until that context runs them.
-            waitFor([&] {
-                while (g_main_context_iteration(nullptr, FALSE)) {
-                }
-                return !alive();
-            }, 5s);
-        }
-        g_weak_ref_clear(&weak);
-    }
-
-private:
-    bool alive() {
-        auto* object = g_weak_ref_get(&weak);
-        if (object == nullptr) return false;
-        g_object_unref(object);
-        return true;
-    }
-
-    GDBusConnection* connection = nullptr;
-    GWeakRef weak;
-};
 
 ScriptRun runQuery(DbusScriptService& service) {
     const auto script = service.scriptWithSource(kFrontFolderScript);
@@ -81,7 +34,8 @@ std::optional<std::int64_t> errorNumber(const ScriptRun& run) {
 
 class DbusScriptServiceOnBus : public FakeFileManagerFixture {
 protected:
-    SessionConnection session{bus.address()};
+    // Read when the service is made, as the program's own environment is.
+    test::ScopedVariable session{"DBUS_SESSION_BUS_ADDRESS", bus.address()};
     ShownFolders shown;
     DbusScriptService service{shown};
 };
@@ -190,11 +144,40 @@ TEST_F(DbusScriptServiceOnBus, AnswersCallsFromSeveralThreadsAtOnce) {
     }
 }
 
+// The sockets this process has open: each connection to a bus is one.
+std::size_t openSockets() {
+    std::size_t sockets = 0;
+    for (const auto& entry : std::filesystem::directory_iterator{"/proc/self/fd"}) {
+        std::error_code ignored;
+        if (std::filesystem::read_symlink(entry.path(), ignored).string().starts_with("socket:")) ++sockets;
+    }
+    return sockets;
+}
+
+TEST_F(DbusScriptServiceOnBus, KeepsOneConnectionForItsCallsAndClosesItWhenGone) {
+    fake.control(windowLine("/w/1", {folder("a")}));
+    const std::size_t before = openSockets();
+    {
+        DbusScriptService another{shown};
+        for (int call = 0; call < 10; ++call) EXPECT_FALSE(runQuery(another).error.has_value());
+        EXPECT_EQ(openSockets(), before + 1);
+    }
+    EXPECT_EQ(openSockets(), before);
+}
+
+TEST_F(DbusScriptServiceOnBus, TriesTheBusAddressesInTurn) {
+    const auto a = folder("a");
+    fake.control(windowLine("/w/1", {a}));
+    const test::ScopedVariable addresses{"DBUS_SESSION_BUS_ADDRESS",
+                                         "unix:path=" + root.path() + "/no-bus-here;tcp:host=localhost;" + bus.address()};
+    DbusScriptService another{shown};
+    EXPECT_EQ(runQuery(another).resultText, a + "/");
+}
+
 TEST(DbusScriptServiceWithoutBus, ReportsTheFileManagerAsNotRunning) {
     const test::TemporaryDirectory runtime;
-    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-    ::unsetenv("DISPLAY");
-    const SessionConnection none{""};
+    const test::ScopedVariable runtimeDirectory{"XDG_RUNTIME_DIR", runtime.path()};
+    const test::ScopedVariable none{"DBUS_SESSION_BUS_ADDRESS", nullptr};
     ShownFolders shown;
     DbusScriptService service{shown};
     EXPECT_EQ(errorNumber(runQuery(service)), kFileManagerNotRunningErrorNumber);

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "linux/wire_bytes.hpp"
+#include "platform/linux/dbus_connection_pool.hpp"
+#include "platform/linux/dbus_wire_connection.hpp"
+#include "platform/linux/open_windows_reply.hpp"
+#include "support/temporary_directory.hpp"
+
+namespace tvl {
+namespace {
+
+using namespace std::chrono_literals;
+using test::WireField;
+using test::wireMessage;
+
+constexpr const char* kAccepted = "OK 0123456789abcdef0123456789abcdef\r\n";
+
+std::string helloReply(std::uint32_t replySerial) {
+    test::WireBytes body;
+    body.string(":1.7");
+    return wireMessage(false, 2, 1, {{.code = 5, .type = 'u', .text = "", .number = replySerial},
+                                     {.code = 8, .type = 'g', .text = "s"}},
+                       body.str());
+}
+
+std::string nameAcquired() {
+    test::WireBytes body;
+    body.string(":1.7");
+    return wireMessage(false, 4, 2,
+                       {{.code = 1, .type = 'o', .text = "/org/freedesktop/DBus"},
+                        {.code = 2, .type = 's', .text = "org.freedesktop.DBus"},
+                        {.code = 3, .type = 's', .text = "NameAcquired"},
+                        {.code = 8, .type = 'g', .text = "s"}},
+                       body.str());
+}
+
+// A variant holding {"/w/1": ["file:///a"]}.
+std::string windowsReply(std::uint32_t replySerial, bool bigEndian) {
+    test::WireBytes body{bigEndian};
+    body.signature("a{sas}").uint32(30).zeros(4).string("/w/1").zeros(3).uint32(14).string("file:///a");
+    return wireMessage(bigEndian, 2, 3, {{.code = 5, .type = 'u', .text = "", .number = replySerial},
+                                         {.code = 8, .type = 'g', .text = "v"}},
+                       body.str());
+}
+
+std::string errorReply(std::uint32_t replySerial, const std::string& name) {
+    return wireMessage(false, 3, 4, {{.code = 4, .type = 's', .text = name},
+                                     {.code = 5, .type = 'u', .text = "", .number = replySerial}},
+                       "");
+}
+
+const std::vector<FileManagerWindow> kWindows = {{.id = "/w/1", .locations = {"file:///a"}}};
+
+DbusMethodCall someCall() {
+    return {.destination = "org.freedesktop.FileManager1",
+            .path = "/org/freedesktop/FileManager1",
+            .interface = "org.freedesktop.DBus.Properties",
+            .member = "Get",
+            .arguments = {"org.freedesktop.FileManager1", "OpenWindowsWithLocations"},
+            .noAutoStart = true};
+}
+
+std::optional<DbusFailure> failureOf(const DbusCallResult& result) {
+    const auto* failure = std::get_if<DbusFailure>(&result);
+    return failure != nullptr ? std::optional{*failure} : std::nullopt;
+}
+
+std::optional<std::vector<FileManagerWindow>> windowsOf(const DbusCallResult& result) {
+    const auto* reply = std::get_if<DbusMessage>(&result);
+    return reply != nullptr ? openWindowsFromReply(*reply) : std::nullopt;
+}
+
+// A stand-in bus on a socket in a temporary folder. It serves one client
+// at a time: answers the credentials with `greeting`, then each message
+// with what `respond` gives, one byte per write so that the client must
+// put replies together from pieces.
+class FakeBus {
+public:
+    struct Answer {
+        std::string bytes;
+        bool hangUp = false;
+    };
+    // `index` counts the messages on one connection, the Hello being 0.
+    using Respond = std::function<Answer(std::size_t index, const DbusMessage& message)>;
+
+    // On a socket file, or under the same name in the abstract namespace.
+    FakeBus(std::string greeting, Respond respond, bool abstract = false)
+        : greeting{std::move(greeting)}, respond{std::move(respond)}, abstract{abstract} {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string name = socketPath();
+        std::memcpy(address.sun_path + (abstract ? 1 : 0), name.data(), name.size());
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() + 1);
+        listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        listening = ::bind(listener, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+                    ::listen(listener, 4) == 0 && ::pipe2(stop, O_CLOEXEC) == 0;
+        if (listening) thread = std::thread{[this] { serve(); }};
+    }
+    FakeBus(const FakeBus&) = delete;
+    FakeBus& operator=(const FakeBus&) = delete;
+    ~FakeBus() {
+        if (thread.joinable()) {
+            const char byte = 0;
+            static_cast<void>(::write(stop[1], &byte, 1));
+            thread.join();
+        }
+        ::close(listener);
+        if (listening) {
+            ::close(stop[0]);
+            ::close(stop[1]);
+        }
+    }
+
+    bool ready() const { return listening; }
+    std::vector<DbusSocketAddress> addresses() const { return {{.name = socketPath(), .abstract = abstract}}; }
+    std::size_t connections() const { return accepted; }
+    std::vector<std::string> credentials() const {
+        const std::lock_guard lock{mutex};
+        return credentialLines;
+    }
+
+private:
+    std::string socketPath() const { return folder / "bus"; }
+
+    // Waits for `fd` to be readable; false once the test is tearing down.
+    bool waitReadable(int fd) {
+        pollfd entries[] = {{.fd = fd, .events = POLLIN, .revents = 0}, {.fd = stop[0], .events = POLLIN, .revents = 0}};
+        while (::poll(entries, 2, -1) < 0) {
+        }
+        return entries[1].revents == 0;
+    }
+
+    void serve() {
+        while (waitReadable(listener)) {
+            const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) continue;
+            ++accepted;
+            serveClient(client);
+            ::close(client);
+        }
+    }
+
+    bool readMore(int client, std::string& input) {
+        if (!waitReadable(client)) return false;
+        char chunk[4096];
+        const auto count = ::recv(client, chunk, sizeof chunk, 0);
+        if (count <= 0) return false;
+        input.append(chunk, static_cast<std::size_t>(count));
+        return true;
+    }
+
+    void serveClient(int client) {
+        std::string input;
+        while (input.find("\r\n") == std::string::npos) {
+            if (!readMore(client, input)) return;
+        }
+        const auto end = input.find("\r\n") + 2;
+        {
+            const std::lock_guard lock{mutex};
+            credentialLines.push_back(input.substr(0, end));
+        }
+        input.erase(0, end);
+        static_cast<void>(::send(client, greeting.data(), greeting.size(), MSG_NOSIGNAL));
+        while (input.size() < 7) {
+            if (!readMore(client, input)) return;
+        }
+        if (!input.starts_with("BEGIN\r\n")) return;
+        input.erase(0, 7);
+        for (std::size_t index = 0;;) {
+            const auto length = input.size() >= kDbusFixedHeaderSize ? dbusMessageLength(input) : std::nullopt;
+            if (!length || input.size() < *length) {
+                if (!readMore(client, input)) return;
+                continue;
+            }
+            const auto message = parseDbusMessage(std::string_view{input}.substr(0, *length));
+            input.erase(0, *length);
+            if (!message) return;
+            const auto answer = respond(index++, *message);
+            for (const char byte : answer.bytes) static_cast<void>(::send(client, &byte, 1, MSG_NOSIGNAL));
+            if (answer.hangUp) return;
+        }
+    }
+
+    test::TemporaryDirectory folder;
+    std::string greeting;
+    Respond respond;
+    bool abstract;
+    int listener = -1;
+    int stop[2] = {-1, -1};
+    bool listening = false;
+    std::atomic<std::size_t> accepted = 0;
+    mutable std::mutex mutex;
+    std::vector<std::string> credentialLines;
+    std::thread thread;
+};
+
+// Answers the Hello as the bus does, then each call with the window list.
+FakeBus::Answer aBusThatAnswers(std::size_t index, const DbusMessage& message) {
+    if (index == 0) return {.bytes = helloReply(message.serial) + nameAcquired()};
+    return {.bytes = windowsReply(message.serial, false)};
+}
+
+TEST(DbusWireConnection, AuthenticatesAndFindsItsReplyAmongOtherMessages) {
+    std::atomic<bool> helloCameFirst = false;
+    FakeBus bus{kAccepted, [&](std::size_t index, const DbusMessage& message) -> FakeBus::Answer {
+                    if (index == 0) {
+                        helloCameFirst = message.signature.empty();
+                        return {.bytes = helloReply(message.serial) + nameAcquired()};
+                    }
+                    // Another caller's reply, a signal, then the reply, in the other byte order.
+                    return {.bytes = windowsReply(message.serial + 100, false) + nameAcquired() +
+                                     errorReply(message.serial - 1, "org.example.Late") +
+                                     windowsReply(message.serial, true)};
+                }};
+    ASSERT_TRUE(bus.ready());
+    const auto connection = DbusWireConnection::connect(bus.addresses());
+    ASSERT_NE(connection, nullptr);
+
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(windowsOf(connection->call(someCall(), std::chrono::steady_clock::now() + 10s)), kWindows);
+        EXPECT_FALSE(connection->spent());
+    }
+    EXPECT_TRUE(helloCameFirst);
+
+    std::string uid = std::to_string(::geteuid());
+    std::string hex;
+    for (const char digit : uid) hex += "3" + std::string(1, digit);
+    EXPECT_EQ(bus.credentials(), std::vector<std::string>{std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\n"});
+}
+
+TEST(DbusWireConnection, SaysWhyNoReplyCame) {
+    struct Row {
+        const char* name;
+        std::string greeting;
+        FakeBus::Respond respond;
+        std::chrono::milliseconds timeout;
+        DbusFailure failure;
+    };
+    const auto afterHello = [](std::function<FakeBus::Answer(const DbusMessage&)> answer) {
+        return [answer](std::size_t index, const DbusMessage& message) {
+            return index == 0 ? aBusThatAnswers(index, message) : answer(message);
+        };
+    };
+    std::string oversized = windowsReply(2, false);
+    oversized[6] = 0x20;  // a body of 2 MiB
+    const Row rows[] = {
+        {"credentials refused", "REJECTED EXTERNAL\r\n", aBusThatAnswers, 10s, DbusFailure::notRunning},
+        {"the Hello refused",
+         kAccepted,
+         [](std::size_t, const DbusMessage& message) -> FakeBus::Answer {
+             return {.bytes = errorReply(message.serial, "org.freedesktop.DBus.Error.LimitsExceeded")};
+         },
+         10s, DbusFailure::notRunning},
+        {"the bus hangs up", kAccepted,
+         afterHello([](const DbusMessage&) { return FakeBus::Answer{.bytes = "", .hangUp = true}; }), 10s,
+         DbusFailure::notRunning},
+        {"the bus hangs up halfway through the reply", kAccepted,
+         afterHello([](const DbusMessage& message) {
+             return FakeBus::Answer{.bytes = windowsReply(message.serial, false).substr(0, 40), .hangUp = true};
+         }),
+         10s, DbusFailure::notRunning},
+        {"no reply", kAccepted, afterHello([](const DbusMessage&) { return FakeBus::Answer{}; }), 200ms,
+         DbusFailure::timedOut},
+        {"no answer to the credentials", "", aBusThatAnswers, 200ms, DbusFailure::timedOut},
+        {"bytes that are no message", kAccepted,
+         afterHello([](const DbusMessage&) { return FakeBus::Answer{.bytes = std::string(16, 'x')}; }), 10s,
+         DbusFailure::malformed},
+        {"a message too large to read", kAccepted,
+         afterHello([oversized](const DbusMessage&) { return FakeBus::Answer{.bytes = oversized}; }), 10s,
+         DbusFailure::malformed},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeBus bus{row.greeting, row.respond};
+        ASSERT_TRUE(bus.ready());
+        const auto connection = DbusWireConnection::connect(bus.addresses());
+        ASSERT_NE(connection, nullptr);
+        EXPECT_EQ(failureOf(connection->call(someCall(), std::chrono::steady_clock::now() + row.timeout)),
+                  row.failure);
+        EXPECT_TRUE(connection->spent());
+    }
+}
+
+TEST(DbusConnectionPool, KeepsOneConnectionAndReplacesOneTheBusHasClosed) {
+    std::atomic<int> calls = 0;
+    FakeBus bus{kAccepted, [&](std::size_t index, const DbusMessage& message) -> FakeBus::Answer {
+                    auto answer = aBusThatAnswers(index, message);
+                    // The second call is answered, then that connection is closed.
+                    if (index > 0) answer.hangUp = ++calls == 2;
+                    return answer;
+                }};
+    ASSERT_TRUE(bus.ready());
+    DbusConnectionPool pool{bus.addresses()};
+    for (int call = 0; call < 5; ++call) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(windowsOf(pool.call(someCall(), 10s)), kWindows);
+    }
+    EXPECT_EQ(bus.connections(), 2u);
+}
+
+TEST(DbusConnectionPool, ReachesABusInTheAbstractNamespace) {
+    FakeBus bus{kAccepted, aBusThatAnswers, true};
+    ASSERT_TRUE(bus.ready());
+    DbusConnectionPool pool{bus.addresses()};
+    EXPECT_EQ(windowsOf(pool.call(someCall(), 10s)), kWindows);
+}
+
+TEST(DbusConnectionPool, FindsNoBusWhereNoneListens) {
+    const test::TemporaryDirectory folder;
+    DbusConnectionPool nowhere{std::vector{DbusSocketAddress{.name = folder / "bus", .abstract = false}}};
+    EXPECT_EQ(failureOf(nowhere.call(someCall(), 10s)), DbusFailure::notRunning);
+    DbusConnectionPool noAddress{std::vector<DbusSocketAddress>{}};
+    EXPECT_EQ(failureOf(noAddress.call(someCall(), 10s)), DbusFailure::notRunning);
+}
+
+}  // namespace
+}  // namespace tvl
