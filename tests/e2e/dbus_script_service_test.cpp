@@ -168,8 +168,8 @@ TEST_F(DbusScriptServiceOnBus, KeepsOneConnectionForItsCallsAndClosesItWhenGone)
 TEST_F(DbusScriptServiceOnBus, TriesTheBusAddressesInTurn) {
     const auto a = folder("a");
     fake.control(windowLine("/w/1", {a}));
-    const test::ScopedVariable addresses{"DBUS_SESSION_BUS_ADDRESS",
-                                         "unix:path=" + root.path() + "/no-bus-here;tcp:host=localhost;" + bus.address()};
+    const std::string unusable = "unix:path=" + root.path() + "/no-bus-here;tcp:host=localhost;";
+    const test::ScopedVariable addresses{"DBUS_SESSION_BUS_ADDRESS", unusable + bus.address()};
     DbusScriptService another{shown};
     EXPECT_EQ(runQuery(another).resultText, a + "/");
 }

@@ -141,7 +141,8 @@ private:
 
     // Waits for `fd` to be readable; false once the test is tearing down.
     bool waitReadable(int fd) {
-        pollfd entries[] = {{.fd = fd, .events = POLLIN, .revents = 0}, {.fd = stop[0], .events = POLLIN, .revents = 0}};
+        pollfd entries[] = {{.fd = fd, .events = POLLIN, .revents = 0},
+                            {.fd = stop[0], .events = POLLIN, .revents = 0}};
         while (::poll(entries, 2, -1) < 0) {
         }
         return entries[1].revents == 0;

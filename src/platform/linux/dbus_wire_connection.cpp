@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <variant>
 
 namespace tvl {
 
@@ -91,7 +92,12 @@ DbusCallResult DbusWireConnection::call(const DbusMethodCall& call, Deadline dea
     const auto sent = send(pendingOutput, deadline);
     pendingOutput.clear();
     if (sent) return *sent;
+    auto reply = receiveReply(serial, deadline);
+    broken = std::holds_alternative<DbusFailure>(reply);
+    return reply;
+}
 
+DbusCallResult DbusWireConnection::receiveReply(std::uint32_t serial, Deadline deadline) {
     for (;;) {
         while (input.size() >= kDbusFixedHeaderSize) {
             const auto length = dbusMessageLength(input);
@@ -105,7 +111,6 @@ DbusCallResult DbusWireConnection::call(const DbusMethodCall& call, Deadline dea
                 if (message->is(DbusMessageType::error)) return DbusFailure::notRunning;
                 helloSerial = 0;
             } else if (message->replySerial == serial) {
-                broken = false;
                 return std::move(*message);
             }
         }
@@ -167,7 +172,8 @@ std::optional<DbusFailure> DbusWireConnection::waitFor(short events, Deadline de
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return DbusFailure::timedOut;
         pollfd entry{.fd = socket, .events = events, .revents = 0};
-        const int ready = ::poll(&entry, 1, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT_MAX)));
+        const auto milliseconds = std::min<std::chrono::milliseconds::rep>(left.count(), INT_MAX);
+        const int ready = ::poll(&entry, 1, static_cast<int>(milliseconds));
         // A hang-up or an error shows in the read or write that follows.
         if (ready > 0) return std::nullopt;
         if (ready < 0 && errno != EINTR) return DbusFailure::notRunning;

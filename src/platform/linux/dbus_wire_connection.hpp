@@ -53,12 +53,14 @@ public:
 private:
     explicit DbusWireConnection(int socket) : socket{socket} {}
 
-    // Each step answers its failure, or nothing when it went well.
-
     // Sends the credentials and waits for the bus to accept them; BEGIN and
-    // the Hello then go out with the first call, to save a round trip.
+    // the Hello then go out with the first call, to save a round trip. Like
+    // the steps below, answers its failure, or nothing when it went well.
     std::optional<DbusFailure> authenticate(Deadline deadline);
     std::optional<DbusFailure> send(std::string_view bytes, Deadline deadline);
+    // Reads until the reply to `serial`; of the rest only an error in reply
+    // to the Hello counts.
+    DbusCallResult receiveReply(std::uint32_t serial, Deadline deadline);
     // Appends whatever the bus has sent next to `input`.
     std::optional<DbusFailure> receiveMore(Deadline deadline);
     std::optional<DbusFailure> waitFor(short events, Deadline deadline);
