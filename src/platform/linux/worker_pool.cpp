@@ -19,18 +19,21 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::submit(Work work) {
-    const std::lock_guard lock{mutex};
-    queue.push_back(std::move(work));
-    // Every waiting worker may already be promised an earlier item.
-    if (queue.size() <= idleWorkers) {
-        wake.notify_one();
-        return;
+    {
+        const std::lock_guard lock{mutex};
+        queue.push_back(std::move(work));
+        // Every waiting worker may already be promised an earlier item.
+        if (queue.size() > idleWorkers) {
+            try {
+                workers.emplace_back([this] { serve(); });
+            } catch (const std::system_error&) {
+                // No thread to be had: the work stays queued for the next free worker.
+            }
+            return;
+        }
     }
-    try {
-        workers.emplace_back([this] { serve(); });
-    } catch (const std::system_error&) {
-        // No thread to be had: the work stays queued for the next free worker.
-    }
+    // Outside the lock, so the woken worker does not at once wait for it.
+    wake.notify_one();
 }
 
 void WorkerPool::serve() {
