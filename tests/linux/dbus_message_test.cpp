@@ -17,15 +17,6 @@ namespace {
 
 using test::WireBytes;
 
-DbusMethodCall propertyGet() {
-    return {.destination = "org.freedesktop.FileManager1",
-            .path = "/org/freedesktop/FileManager1",
-            .interface = "org.freedesktop.DBus.Properties",
-            .member = "Get",
-            .arguments = {"org.freedesktop.FileManager1", "OpenWindowsWithLocations"},
-            .noAutoStart = true};
-}
-
 // A reply to serial 7 from serial 9: a variant holding
 // {"/w/2": ["file:///b", "sftp://host/c"], "/w/1": []}. Every padding byte is
 // written out; the offsets are those from the message's start.
@@ -63,7 +54,7 @@ TEST(DbusMessage, WritesAMethodCallByteForByte) {
     expected.byte(6).signature("s").string("org.freedesktop.FileManager1").zeros(3);    // 112
     expected.byte(8).signature("g").signature("ss");                                    // 152, ends at 160
     expected.string("org.freedesktop.FileManager1").zeros(3).string("OpenWindowsWithLocations");
-    const std::string written = marshalMethodCall(propertyGet(), 7);
+    const std::string written = marshalMethodCall(openWindowsQuery(), 7);
     EXPECT_EQ(written, expected.str());
 
     // GLib, reading it on its own terms, sees the same call.

@@ -68,15 +68,6 @@ std::string errorReply(std::uint32_t replySerial, const std::string& name) {
 
 const std::vector<FileManagerWindow> kWindows = {{.id = "/w/1", .locations = {"file:///a"}}};
 
-DbusMethodCall someCall() {
-    return {.destination = "org.freedesktop.FileManager1",
-            .path = "/org/freedesktop/FileManager1",
-            .interface = "org.freedesktop.DBus.Properties",
-            .member = "Get",
-            .arguments = {"org.freedesktop.FileManager1", "OpenWindowsWithLocations"},
-            .noAutoStart = true};
-}
-
 std::optional<DbusFailure> failureOf(const DbusCallResult& result) {
     const auto* failure = std::get_if<DbusFailure>(&result);
     return failure != nullptr ? std::optional{*failure} : std::nullopt;
@@ -236,7 +227,7 @@ TEST(DbusWireConnection, AuthenticatesAndFindsItsReplyAmongOtherMessages) {
 
     for (int call = 0; call < 2; ++call) {
         SCOPED_TRACE(call);
-        EXPECT_EQ(windowsOf(connection->call(someCall(), std::chrono::steady_clock::now() + 10s)), kWindows);
+        EXPECT_EQ(windowsOf(connection->call(openWindowsQuery(), std::chrono::steady_clock::now() + 10s)), kWindows);
         EXPECT_FALSE(connection->spent());
     }
     EXPECT_TRUE(helloCameFirst);
@@ -294,7 +285,7 @@ TEST(DbusWireConnection, SaysWhyNoReplyCame) {
         ASSERT_TRUE(bus.ready());
         const auto connection = DbusWireConnection::connect(bus.addresses());
         ASSERT_NE(connection, nullptr);
-        EXPECT_EQ(failureOf(connection->call(someCall(), std::chrono::steady_clock::now() + row.timeout)),
+        EXPECT_EQ(failureOf(connection->call(openWindowsQuery(), std::chrono::steady_clock::now() + row.timeout)),
                   row.failure);
         EXPECT_TRUE(connection->spent());
     }
@@ -312,7 +303,7 @@ TEST(DbusConnectionPool, KeepsOneConnectionAndReplacesOneTheBusHasClosed) {
     DbusConnectionPool pool{bus.addresses()};
     for (int call = 0; call < 5; ++call) {
         SCOPED_TRACE(call);
-        EXPECT_EQ(windowsOf(pool.call(someCall(), 10s)), kWindows);
+        EXPECT_EQ(windowsOf(pool.call(openWindowsQuery(), 10s)), kWindows);
     }
     EXPECT_EQ(bus.connections(), 2u);
 }
@@ -321,15 +312,15 @@ TEST(DbusConnectionPool, ReachesABusInTheAbstractNamespace) {
     FakeBus bus{kAccepted, aBusThatAnswers, true};
     ASSERT_TRUE(bus.ready());
     DbusConnectionPool pool{bus.addresses()};
-    EXPECT_EQ(windowsOf(pool.call(someCall(), 10s)), kWindows);
+    EXPECT_EQ(windowsOf(pool.call(openWindowsQuery(), 10s)), kWindows);
 }
 
 TEST(DbusConnectionPool, FindsNoBusWhereNoneListens) {
     const test::TemporaryDirectory folder;
     DbusConnectionPool nowhere{std::vector{DbusSocketAddress{.name = folder / "bus", .abstract = false}}};
-    EXPECT_EQ(failureOf(nowhere.call(someCall(), 10s)), DbusFailure::notRunning);
+    EXPECT_EQ(failureOf(nowhere.call(openWindowsQuery(), 10s)), DbusFailure::notRunning);
     DbusConnectionPool noAddress{std::vector<DbusSocketAddress>{}};
-    EXPECT_EQ(failureOf(noAddress.call(someCall(), 10s)), DbusFailure::notRunning);
+    EXPECT_EQ(failureOf(noAddress.call(openWindowsQuery(), 10s)), DbusFailure::notRunning);
 }
 
 }  // namespace

@@ -22,16 +22,6 @@ ScriptRun failed(std::int64_t number) {
 
 ScriptRun answered(std::string text) { return {.error = std::nullopt, .resultText = std::move(text)}; }
 
-// No auto-start: asking where the user is must not launch a file manager.
-DbusMethodCall openWindowsQuery() {
-    return {.destination = "org.freedesktop.FileManager1",
-            .path = "/org/freedesktop/FileManager1",
-            .interface = "org.freedesktop.DBus.Properties",
-            .member = "Get",
-            .arguments = {"org.freedesktop.FileManager1", "OpenWindowsWithLocations"},
-            .noAutoStart = true};
-}
-
 std::int64_t errorNumberFor(DbusFailure failure) {
     switch (failure) {
     case DbusFailure::notRunning:

@@ -6,6 +6,15 @@
 
 namespace tvl {
 
+DbusMethodCall openWindowsQuery() {
+    return {.destination = "org.freedesktop.FileManager1",
+            .path = "/org/freedesktop/FileManager1",
+            .interface = "org.freedesktop.DBus.Properties",
+            .member = "Get",
+            .arguments = {"org.freedesktop.FileManager1", "OpenWindowsWithLocations"},
+            .noAutoStart = true};
+}
+
 namespace {
 
 // An array's u32 byte length and its element padding; the end it declares,
