@@ -1,5 +1,7 @@
 #include "e2e/child_process.hpp"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -113,6 +115,13 @@ Finished runToEnd(ChildProcess::Options options, std::chrono::milliseconds timeo
     finished.out = child.standardOutput();
     finished.err = child.standardError();
     return finished;
+}
+
+void expectOnlyLine(const Finished& run, int status, const std::string& line) {
+    ASSERT_TRUE(run.status.has_value()) << "still running";
+    EXPECT_EQ(*run.status, status);
+    EXPECT_EQ(run.out, line + "\n");
+    EXPECT_EQ(run.err, "");
 }
 
 }  // namespace tvl::e2e

@@ -56,6 +56,10 @@ struct Finished {
 };
 Finished runToEnd(ChildProcess::Options options, std::chrono::milliseconds timeout);
 
+// The program ended with `status` after writing exactly `line` and a line
+// feed to standard output, and nothing to standard error.
+void expectOnlyLine(const Finished& run, int status, const std::string& line);
+
 std::string readFile(const std::string& path);
 
 // Whether PATH holds an executable of that name.

@@ -21,13 +21,6 @@ Finished probe(const Environment& environment) {
                     10s);
 }
 
-void expectProbeLine(const Finished& run, const std::string& line) {
-    ASSERT_TRUE(run.status.has_value()) << "still running";
-    EXPECT_EQ(*run.status, 0);
-    EXPECT_EQ(run.out, line + "\n");
-    EXPECT_EQ(run.err, "");
-}
-
 class ProbeFinder : public FakeFileManagerFixture {
 protected:
     Environment environment() const {
@@ -62,14 +55,14 @@ TEST_F(ProbeFinder, PrintsTheFileManagersFrontFolderOrNothing) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         fake.control(row.control);
-        expectProbeLine(probe(environment()), row.line);
+        expectOnlyLine(probe(environment()), 0, row.line);
     }
 }
 
 TEST_F(ProbeFinder, GivesUpOnAFileManagerThatNeverAnswers) {
     fake.control("answer hang\n" + windowLine("/w/1", {folder("a")}));
     const auto started = std::chrono::steady_clock::now();
-    expectProbeLine(probe(environment()), "FINDER_PATH=");
+    expectOnlyLine(probe(environment()), 0, "FINDER_PATH=");
     EXPECT_LT(std::chrono::steady_clock::now() - started,
               std::chrono::milliseconds{kFileManagerCallTimeoutMs} + 5s);
 }
@@ -78,13 +71,13 @@ TEST(ProbeFinderWithoutFileManager, PrintsNothingForAnEmptyBus) {
     const test::TemporaryDirectory root;
     const SessionBus bus;
     ASSERT_FALSE(bus.address().empty());
-    expectProbeLine(probe(Environment::isolated(root.path()).set("DBUS_SESSION_BUS_ADDRESS", bus.address())),
-                    "FINDER_PATH=");
+    expectOnlyLine(probe(Environment::isolated(root.path()).set("DBUS_SESSION_BUS_ADDRESS", bus.address())),
+                   0, "FINDER_PATH=");
 }
 
 TEST(ProbeFinderWithoutFileManager, PrintsNothingWithoutAnySessionBus) {
     const test::TemporaryDirectory root;
-    expectProbeLine(probe(Environment::isolated(root.path())), "FINDER_PATH=");
+    expectOnlyLine(probe(Environment::isolated(root.path())), 0, "FINDER_PATH=");
 }
 
 }  // namespace

@@ -30,10 +30,7 @@ TEST(SelfTestMode, PassesAndLeavesTheRoundTripsPathInTheDataDirectory) {
     const test::TemporaryDirectory root;
     const std::string data = root / "missing/data";
     const auto run = runTovelin({"--self-test"}, Environment::isolated(root.path()).set("TVL_DATA_DIR", data));
-    ASSERT_TRUE(run.status.has_value());
-    EXPECT_EQ(*run.status, 0);
-    EXPECT_EQ(run.out, "TVL SELF TEST OK\n");
-    EXPECT_EQ(run.err, "");
+    expectOnlyLine(run, 0, "TVL SELF TEST OK");
     EXPECT_EQ(readFile(data + "/last-folder.txt"), "/missing-path-tvl\n");
     EXPECT_FALSE(exists(data + "/last-folder.tmp"));
 }
@@ -53,10 +50,7 @@ TEST(SelfTestMode, PassesWithoutAMovedDataDirectoryAndLeavesTheUsersFileAlone) {
         std::ofstream{usersFolder + "/last-folder.txt"} << "/home/someone/Projects\n";
 
         const auto run = runTovelin({"--self-test"}, environment);
-        ASSERT_TRUE(run.status.has_value());
-        EXPECT_EQ(*run.status, 0);
-        EXPECT_EQ(run.out, "TVL SELF TEST OK\n");
-        EXPECT_EQ(run.err, "");
+        expectOnlyLine(run, 0, "TVL SELF TEST OK");
         EXPECT_EQ(readFile(usersFolder + "/last-folder.txt"), "/home/someone/Projects\n");
         EXPECT_FALSE(exists(usersFolder + "/last-folder.tmp"));
     }
@@ -67,10 +61,7 @@ TEST(SelfTestMode, FailsWhenTheDataDirectoryLiesBelowARegularFile) {
     std::ofstream{root / "file"} << "not a folder\n";
     const auto run =
         runTovelin({"--self-test"}, Environment::isolated(root.path()).set("TVL_DATA_DIR", root / "file/data"));
-    ASSERT_TRUE(run.status.has_value());
-    EXPECT_EQ(*run.status, 1);
-    EXPECT_EQ(run.out, "TVL SELF TEST FAILED\n");
-    EXPECT_EQ(run.err, "");
+    expectOnlyLine(run, 1, "TVL SELF TEST FAILED");
 }
 
 TEST(SelfTestMode, WinsOverTheProbeInEitherOrder) {
@@ -87,10 +78,7 @@ TEST(SelfTestMode, WinsOverTheProbeInEitherOrder) {
                                 std::vector<std::string>{"--probe-finder", "--self-test", "--self-test"}}) {
         SCOPED_TRACE(options.front());
         const auto run = runTovelin(options, environment);
-        ASSERT_TRUE(run.status.has_value());
-        EXPECT_EQ(*run.status, 0);
-        EXPECT_EQ(run.out, "TVL SELF TEST OK\n");
-        EXPECT_EQ(run.err, "");
+        expectOnlyLine(run, 0, "TVL SELF TEST OK");
     }
     EXPECT_EQ(fake.propertyQueries(), 0u);
     EXPECT_TRUE(fake.shownUris().empty());
