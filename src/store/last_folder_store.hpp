@@ -21,8 +21,6 @@ public:
     // True when "last-folder.txt" now holds the trimmed path.
     bool save(std::string_view path);
 
-    const std::string& directory() const { return dir; }
-
 private:
     FileSystem& files;
     const std::string dir;
