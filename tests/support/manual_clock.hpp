@@ -12,7 +12,6 @@ public:
     Instant now() const override { return current; }
     void set(Instant instant) { current = instant; }
     void advance(double seconds) { current = instantAfter(current, seconds); }
-    double secondsSinceStart() const { return timeIntervalSince(current, kStart); }
 
 private:
     Instant current = kStart;
