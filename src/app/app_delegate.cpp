@@ -34,6 +34,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::launchNormally() {
+    setupMenu();
     scheduleReturn();
     startTrackingTimer();
 }

@@ -25,6 +25,8 @@ public:
     bool applicationShouldHandleReopen() override;
     void applicationDidBecomeActive() override;
     bool applicationShouldTerminateAfterLastWindowClosed() override;
+    void menuOpenLast() override;
+    void menuOpenNew() override;
 
     // Returns only when every check passed; otherwise ends the process with status 1.
     void runSelfTest();
@@ -38,6 +40,11 @@ public:
     void showPermissionAlertOnce();
 
     void trackFinderFolder();
+
+    void setupMenu();
+    // Open at once, on the main thread, outside the return flow.
+    void forceOpenSaved();
+    void openNewWindow();
 
     bool isDir(const std::string& path) const;
     void openFolder(const std::string& path);

@@ -5,18 +5,20 @@
 
 namespace {
 
-// Process-wide: set once here and kept until the process ends. The
-// application object's link to the delegate does not own it; this does.
-std::unique_ptr<tvl::Platform> app;
-std::shared_ptr<tvl::AppDelegate> delegate;
+// Process-wide: set once here and never destroyed. The program ends by
+// leaving its event loop or through the platform's terminate, while a
+// background query may still be running; nothing it uses may be freed under
+// it. The application object's link to the delegate does not own it; this does.
+tvl::Platform* app = nullptr;
+std::shared_ptr<tvl::AppDelegate>* delegate = nullptr;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    app = tvl::makePlatform(argc, argv);
+    app = tvl::makePlatform(argc, argv).release();
     // The store, and so the data directory, is settled here, before the event loop starts.
-    delegate = tvl::AppDelegate::make(app->services());
-    app->application().setDelegate(*delegate);
+    delegate = new std::shared_ptr<tvl::AppDelegate>{tvl::AppDelegate::make(app->services())};
+    app->application().setDelegate(**delegate);
     app->application().setActivationPolicyRegular();
     return app->application().run();
 }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "l10n/text_pairs.hpp"
 #include "platform/preferred_languages.hpp"
 
 namespace tvl {
@@ -10,5 +11,9 @@ namespace tvl {
 // list is empty), else the English one. Reads the list at every call.
 std::string_view localize(const PreferredLanguages& languages, std::string_view chinese,
                           std::string_view english);
+
+inline std::string_view localize(const PreferredLanguages& languages, const TextPair& pair) {
+    return localize(languages, pair.chinese, pair.english);
+}
 
 }  // namespace tvl

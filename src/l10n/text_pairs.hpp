@@ -9,15 +9,56 @@ struct TextPair {
     std::string_view english;
 };
 
+// Every text a user sees, as one table per kind of file manager.
+struct TextTable {
+    TextPair openLastFolderTitle;
+    TextPair newWindowTitle;
+    TextPair quitTitle;
+    TextPair permissionMessage;
+    TextPair permissionInformative;
+    TextPair permissionButton;
+};
+
 inline constexpr TextPair kOpenLastFolderTitle{"打开上次的文件夹", "Open Last Folder"};
-inline constexpr TextPair kNewFinderWindowTitle{"打开新访达窗口", "New Finder Window"};
 inline constexpr TextPair kQuitTitle{"退出Tovelin", "Quit Tovelin"};
-inline constexpr TextPair kPermissionMessage{"需要允许「Tovelin」访问访达", "Allow Tovelin to control Finder"};
-inline constexpr TextPair kPermissionInformative{
-    "请在「系统设置 → 隐私与安全性 → 自动化」里允许「Tovelin」控制「访达」，之后就能记住上次打开的文件夹。"
-    "当前先为你打开一个新的访达窗口。",
-    "Turn on Tovelin under System Settings → Privacy & Security → Automation so it can remember your last "
-    "Finder folder. For now a new Finder window will open."};
 inline constexpr TextPair kPermissionButton{"好", "OK"};
+
+// Where the file manager is Finder and the permission one of macOS's settings.
+inline constexpr TextTable kFinderTexts{
+    .openLastFolderTitle = kOpenLastFolderTitle,
+    .newWindowTitle = {"打开新访达窗口", "New Finder Window"},
+    .quitTitle = kQuitTitle,
+    .permissionMessage = {"需要允许「Tovelin」访问访达", "Allow Tovelin to control Finder"},
+    .permissionInformative =
+        {"请在「系统设置 → 隐私与安全性 → 自动化」里允许「Tovelin」控制「访达」，之后就能记住上次打开的文件夹。"
+         "当前先为你打开一个新的访达窗口。",
+         "Turn on Tovelin under System Settings → Privacy & Security → Automation so it can remember your last "
+         "Finder folder. For now a new Finder window will open."},
+    .permissionButton = kPermissionButton,
+};
+
+// Where the file manager answers over the session bus, and a sandbox or a bus
+// policy is what refuses the program its windows.
+inline constexpr TextTable kFileManagerTexts{
+    .openLastFolderTitle = kOpenLastFolderTitle,
+    .newWindowTitle = {"打开新的文件管理器窗口", "New File Manager Window"},
+    .quitTitle = kQuitTitle,
+    .permissionMessage = {"需要允许「Tovelin」读取文件管理器的窗口", "Allow Tovelin to see your file manager's folders"},
+    .permissionInformative =
+        {"文件管理器拒绝告诉「Tovelin」它正在显示的文件夹，因此无法记住上次打开的文件夹。"
+         "这通常是沙盒或会话总线策略所致：请允许「Tovelin」访问 org.freedesktop.FileManager1。"
+         "当前先为你打开一个新的文件管理器窗口。",
+         "The file manager refused to tell Tovelin which folders it shows, so Tovelin cannot remember your last "
+         "folder. A sandbox or a session-bus policy usually causes this: allow Tovelin to talk to "
+         "org.freedesktop.FileManager1. For now a new file manager window will open."},
+    .permissionButton = kPermissionButton,
+};
+
+// The one place a build picks its texts.
+#if defined(__APPLE__)
+inline constexpr const TextTable& kTexts = kFinderTexts;
+#else
+inline constexpr const TextTable& kTexts = kFileManagerTexts;
+#endif
 
 }  // namespace tvl

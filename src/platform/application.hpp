@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/menu.hpp"
+
 namespace tvl {
 
 // The callbacks the application object delivers, on the main thread, one at a time.
@@ -10,6 +12,9 @@ public:
     virtual bool applicationShouldHandleReopen() = 0;
     virtual void applicationDidBecomeActive() = 0;
     virtual bool applicationShouldTerminateAfterLastWindowClosed() = 0;
+    // The main menu's two commands.
+    virtual void menuOpenLast() = 0;
+    virtual void menuOpenNew() = 0;
 };
 
 class Application {
@@ -20,6 +25,14 @@ public:
     virtual void setActivationPolicyRegular() = 0;
     // The event loop; returns the exit status when it ends.
     virtual int run() = 0;
+
+    // Installs `menu` as the main menu; the application keeps it from then on.
+    virtual void setMainMenu(const Menu& menu) = 0;
+    // The platform's standard way to end the program: the event loop ends and
+    // the process exits with status 0.
+    virtual void terminate() = 0;
+    // Brings the program to the front, even while another one is active.
+    virtual void activateIgnoringOtherApps() = 0;
 };
 
 }  // namespace tvl

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/alert.hpp"
+#include "platform/application.hpp"
 #include "platform/clock.hpp"
 #include "platform/dispatch.hpp"
 #include "platform/file_system.hpp"
@@ -19,6 +21,8 @@ struct Services {
     PreferredLanguages& languages;
     Clock& clock;
     Dispatch& dispatch;
+    Application& application;
+    AlertService& alerts;
 };
 
 }  // namespace tvl

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "l10n/text_pairs.hpp"
 #include "support/delegate_fixture.hpp"
 
 namespace tvl {
@@ -18,9 +19,11 @@ protected:
         platform.dispatch.settle();
         delegate->applicationShouldHandleReopen();
     }
+    // Runs every step due within the next second, and an alert that a completion scheduled.
     void finish() {
         platform.dispatch.advanceBy(1.0);
         platform.dispatch.settle();
+        platform.dispatch.advanceBy(1.0);
     }
 };
 
@@ -43,9 +46,9 @@ TEST_F(ReturnFlow, OpensSavedElseFinderElseHomeAndRemembersOnlyWhatItOpens) {
          {"query", "save " + finder, "open " + finder}, finder + "\n"},
         {"nothing saved yet", std::nullopt, answer(finder),
          {"query", "save " + finder, "open " + finder}, finder + "\n"},
-        {"permission refused: home, nothing saved", "/gone\n",
-         [](test::FakeScriptService& s) { s.answerError(std::int64_t{-1743}); }, {"query", "open " + home},
-         "/gone\n"},
+        {"permission refused: the notice, home, nothing saved", "/gone\n",
+         [](test::FakeScriptService& s) { s.answerError(std::int64_t{-1743}); },
+         {"query", "activate", "open " + home, "alert " + std::string{kTexts.permissionMessage.chinese}}, "/gone\n"},
         {"no window: home, nothing saved", "/gone\n", answer(""), {"query", "open " + home}, "/gone\n"},
         {"finder's folder gone too", "/gone\n", answer("/also/gone/"), {"query", "open " + home}, "/gone\n"},
     };

@@ -37,6 +37,8 @@ public:
     void settle();
 
     std::size_t timersScheduled() const { return timers.size(); }
+    // Main-queue work not yet run, due or not.
+    std::size_t pendingMainWork() const { return mainQueue.size(); }
 
 private:
     struct MainItem {

@@ -2,6 +2,8 @@
 
 #include "platform/services.hpp"
 #include "support/effect_log.hpp"
+#include "support/fake_alert_service.hpp"
+#include "support/fake_application.hpp"
 #include "support/fake_languages.hpp"
 #include "support/fake_process.hpp"
 #include "support/fake_script_service.hpp"
@@ -22,8 +24,12 @@ struct TestPlatform {
     FakeLanguages languages;
     ManualClock clock;
     ManualDispatch dispatch{clock};
+    FakeApplication application{effects};
+    FakeAlertService alerts{effects, clock};
 
-    Services services() { return {files, process, workspace, scripts, languages, clock, dispatch}; }
+    Services services() {
+        return {files, process, workspace, scripts, languages, clock, dispatch, application, alerts};
+    }
 };
 
 }  // namespace tvl::test

@@ -24,7 +24,8 @@ LinuxPlatform::LinuxPlatform(int argc, char** argv) : process{argc, argv} {
 Application& LinuxPlatform::application() { return session->application(); }
 
 Services LinuxPlatform::services() {
-    return {files, process, session->workspace(), scripts, languages, clock, session->dispatch()};
+    return {files,     process, session->workspace(),   scripts, languages, clock, session->dispatch(),
+            application(), session->alerts()};
 }
 
 std::unique_ptr<Platform> makePlatform(int argc, char** argv) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/linux/no_alerts.hpp"
 #include "platform/linux/worker_pool.hpp"
 
 namespace tvl {
@@ -108,6 +109,10 @@ public:
 
     void setDelegate(ApplicationDelegate& applicationDelegate) override { delegate = &applicationDelegate; }
     void setActivationPolicyRegular() override {}
+    // The diagnostic modes end inside the launch callback: no menu, no quit, nothing to raise.
+    void setMainMenu(const Menu&) override {}
+    void terminate() override {}
+    void activateIgnoringOtherApps() override {}
     int run() override {
         if (delegate != nullptr) delegate->applicationDidFinishLaunching();
         mainQueue.serveForever();
@@ -129,12 +134,14 @@ public:
     Application& application() override { return app; }
     Dispatch& dispatch() override { return queues; }
     Workspace& workspace() override { return noWorkspace; }
+    AlertService& alerts() override { return noAlerts; }
 
 private:
     LocalMainQueue mainQueue;
     LocalDispatch queues{mainQueue};
     LocalApplication app{mainQueue};
     NoWorkspace noWorkspace;
+    NoAlerts noAlerts;
 };
 
 }  // namespace

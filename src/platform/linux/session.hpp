@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/alert.hpp"
 #include "platform/application.hpp"
 #include "platform/dispatch.hpp"
 #include "platform/linux/shown_folders.hpp"
@@ -19,6 +20,7 @@ public:
     virtual Application& application() = 0;
     virtual Dispatch& dispatch() = 0;
     virtual Workspace& workspace() = 0;
+    virtual AlertService& alerts() = 0;
 };
 
 // The GLib session lives in a module of its own, loaded only for the normal

@@ -28,6 +28,15 @@ int GlibApplication::run() {
     return status;
 }
 
+void GlibApplication::setMainMenu(const Menu& menu) { mainMenu = menu; }
+
+void GlibApplication::terminate() {
+    if (application) g_application_quit(application.get());
+}
+
+// The program has no window to raise.
+void GlibApplication::activateIgnoringOtherApps() {}
+
 void GlibApplication::scheduleLaunch() {
     // From inside the loop, ahead of any D-Bus call already waiting.
     GSource* idle = g_idle_source_new();

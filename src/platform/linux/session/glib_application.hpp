@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
     void setDelegate(ApplicationDelegate& delegate) override;
     void setActivationPolicyRegular() override;
     int run() override;
+    void setMainMenu(const Menu& menu) override;
+    void terminate() override;
+    void activateIgnoringOtherApps() override;
 
 private:
     // The primary instance's startup, inside registration, before the loop runs.
@@ -45,6 +49,7 @@ private:
 
     const std::vector<std::string> arguments;
     ApplicationDelegate* delegate = nullptr;
+    std::optional<Menu> mainMenu;
     GlibRef<GApplication> application;
     AttachedSource launch;
     SignalConnection startupHandler;

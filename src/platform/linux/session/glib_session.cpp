@@ -1,3 +1,4 @@
+#include "platform/linux/no_alerts.hpp"
 #include "platform/linux/session.hpp"
 #include "platform/linux/session/dbus_workspace.hpp"
 #include "platform/linux/session/glib_application.hpp"
@@ -16,11 +17,13 @@ public:
     Application& application() override { return app; }
     Dispatch& dispatch() override { return queues; }
     Workspace& workspace() override { return workspaceService; }
+    AlertService& alerts() override { return alertService; }
 
 private:
     GlibDispatch queues;
     DbusWorkspace workspaceService;
     GlibApplication app;
+    NoAlerts alertService;
 };
 
 }  // namespace

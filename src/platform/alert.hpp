@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+namespace tvl {
+
+// A notice with a headline, an explanation and buttons.
+class Alert {
+public:
+    virtual ~Alert() = default;
+    virtual void setMessageText(std::string_view text) = 0;
+    virtual void setInformativeText(std::string_view text) = 0;
+    virtual void addButtonWithTitle(std::string_view title) = 0;
+    // Shows the alert until the user answers. Which button was pressed is not reported.
+    virtual void runModal() = 0;
+};
+
+class AlertService {
+public:
+    virtual ~AlertService() = default;
+    // A fresh alert with the platform's default style and icon, no buttons yet.
+    virtual std::unique_ptr<Alert> makeAlert() = 0;
+};
+
+}  // namespace tvl

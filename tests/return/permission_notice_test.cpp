@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "l10n/text_pairs.hpp"
+#include "support/delegate_fixture.hpp"
+
+namespace tvl {
+namespace {
+
+class PermissionNotice : public test::DelegateFixture {
+protected:
+    PermissionNotice() { makeDelegate(); }
+
+    void callAt(double seconds) {
+        platform.clock.set(instantAfter(test::ManualClock::kStart, seconds));
+        delegate->showPermissionAlertOnce();
+        platform.dispatch.advanceBy(0.2);
+    }
+    std::vector<double> alertTimes() const {
+        std::vector<double> times;
+        for (const auto& shown : platform.alerts.shown) {
+            times.push_back(timeIntervalSince(shown.at, test::ManualClock::kStart));
+        }
+        return times;
+    }
+};
+
+TEST_F(PermissionNotice, ComesAtMostOnceInThirtySecondsFromWhenItWasScheduled) {
+    struct Row {
+        const char* name;
+        std::vector<double> calls;
+        std::vector<double> alertsUpAt;
+    };
+    const Row rows[] = {
+        {"the first call", {0.0}, {0.2}},
+        {"10 s later: nothing", {0.0, 10.0}, {0.2}},
+        {"exactly 30.0 s later", {0.0, 30.0}, {0.2, 30.2}},
+        {"a rejected call does not move the window", {0.0, 20.0, 40.0}, {0.2, 40.2}},
+        {"clock set back: shut until 30 s past the stored instant", {100.0, 50.0, 129.9, 130.0}, {100.2, 130.2}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        platform.alerts.shown.clear();
+        platform.clock.set(test::ManualClock::kStart);
+        makeDelegate();
+        for (const double at : row.calls) callAt(at);
+        EXPECT_EQ(alertTimes(), row.alertsUpAt);
+    }
+}
+
+TEST_F(PermissionNotice, TextsFollowTheFirstPreferredLanguageWithOneButton) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> languages;
+        bool chinese;
+    };
+    const Row rows[] = {{"no preferred language", {}, true}, {"en-US", {"en-US"}, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        platform.alerts.shown.clear();
+        platform.languages.tags = row.languages;
+        makeDelegate();
+        callAt(0.0);
+        const auto text = [&](const TextPair& pair) { return std::string{row.chinese ? pair.chinese : pair.english}; };
+        ASSERT_EQ(platform.alerts.shown.size(), 1U);
+        EXPECT_EQ(platform.alerts.shown[0].message, text(kTexts.permissionMessage));
+        EXPECT_EQ(platform.alerts.shown[0].informative, text(kTexts.permissionInformative));
+        EXPECT_EQ(platform.alerts.shown[0].buttons, std::vector<std::string>{text(kTexts.permissionButton)});
+    }
+    EXPECT_EQ(platform.alerts.shown[0].buttons, std::vector<std::string>{"OK"});
+}
+
+TEST_F(PermissionNotice, ARefusedReturnActivatesOpensHomeThenShowsTheAlertNoEarlierThanAFifthOfASecond) {
+    platform.scripts.answerError(std::int64_t{-1743});
+    delegate->applicationDidFinishLaunching();
+    platform.dispatch.advanceBy(0.12);
+    platform.dispatch.releaseGlobalWork();
+    platform.dispatch.runUntilIdle();
+    const auto completedAt = platform.clock.now();
+    EXPECT_EQ(effects(), (std::vector<std::string>{"query", "activate", "open " + home}));
+
+    platform.dispatch.advanceBy(0.199);
+    EXPECT_TRUE(platform.alerts.shown.empty());
+    platform.dispatch.advanceBy(0.001);
+    ASSERT_EQ(platform.alerts.shown.size(), 1U);
+    EXPECT_EQ(timeIntervalSince(platform.alerts.shown[0].at, completedAt), 0.2);
+    EXPECT_EQ(effects().back(), "alert " + std::string{kTexts.permissionMessage.chinese});
+}
+
+TEST_F(PermissionNotice, OnlyARefusalShowsIt) {
+    for (const auto& answer : {ScriptRun{.error = ScriptError{ScriptErrorNumber{std::int64_t{-600}}}, .resultText = std::nullopt},
+                               ScriptRun{.error = std::nullopt, .resultText = ""}}) {
+        platform.scripts.answer(answer);
+        platform.clock.advance(60.0);
+        makeDelegate()->applicationDidFinishLaunching();
+        platform.dispatch.advanceBy(1.0);
+        platform.dispatch.settle();
+    }
+    EXPECT_EQ(platform.alerts.made, 0);
+    EXPECT_EQ(count("open " + home), 2U);
+}
+
+}  // namespace
+}  // namespace tvl

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/alert.hpp"
+#include "support/effect_log.hpp"
+#include "support/manual_clock.hpp"
+
+namespace tvl::test {
+
+// Records each alert's modal run as "alert <message>", and its texts and the
+// moment it came up.
+class FakeAlertService final : public AlertService {
+public:
+    struct Shown {
+        std::string message;
+        std::string informative;
+        std::vector<std::string> buttons;
+        Instant at;
+    };
+
+    FakeAlertService(EffectLog& log, const ManualClock& clock) : log{log}, clock{clock} {}
+
+    std::unique_ptr<Alert> makeAlert() override {
+        ++made;
+        return std::make_unique<RecordingAlert>(*this);
+    }
+
+    int made = 0;
+    std::vector<Shown> shown;
+
+private:
+    struct RecordingAlert final : Alert {
+        explicit RecordingAlert(FakeAlertService& owner) : owner{owner} {}
+        void setMessageText(std::string_view text) override { contents.message = text; }
+        void setInformativeText(std::string_view text) override { contents.informative = text; }
+        void addButtonWithTitle(std::string_view title) override { contents.buttons.emplace_back(title); }
+        void runModal() override {
+            contents.at = owner.clock.now();
+            owner.shown.push_back(contents);
+            owner.log.record("alert " + contents.message);
+        }
+        FakeAlertService& owner;
+        Shown contents;
+    };
+
+    EffectLog& log;
+    const ManualClock& clock;
+};
+
+}  // namespace tvl::test

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/application.hpp"
+#include "support/effect_log.hpp"
+
+namespace tvl::test {
+
+// Records the menu it is given, activations ("activate") and terminate
+// requests ("terminate"), and chooses menu items as a platform would.
+class FakeApplication final : public Application {
+public:
+    explicit FakeApplication(EffectLog& log) : log{log} {}
+
+    void setDelegate(ApplicationDelegate& applicationDelegate) override { delegate = &applicationDelegate; }
+    void setActivationPolicyRegular() override {}
+    int run() override { return 0; }
+    void setMainMenu(const Menu& menu) override {
+        if (onSetMainMenu) onSetMainMenu();
+        ++menusInstalled;
+        mainMenu = menu;
+    }
+    void terminate() override { log.record("terminate"); }
+    void activateIgnoringOtherApps() override { log.record("activate"); }
+
+    // The item of the installed menu's application submenu with this title.
+    const MenuItem* item(const std::string& title) const {
+        if (!mainMenu) return nullptr;
+        for (const auto* candidate : actionItems(*mainMenu)) {
+            if (candidate->title == title) return candidate;
+        }
+        return nullptr;
+    }
+    // Chooses an item: delivered to `chosenBy` (the delegate) as the platform delivers it.
+    void choose(const MenuItem& item, ApplicationDelegate& chosenBy) {
+        deliverMenuAction(item.action, chosenBy, *this);
+    }
+
+    std::optional<Menu> mainMenu;
+    int menusInstalled = 0;
+    // Runs as the menu is installed, so a test can look at what was set up before it.
+    std::function<void()> onSetMainMenu;
+    ApplicationDelegate* delegate = nullptr;
+
+private:
+    EffectLog& log;
+};
+
+}  // namespace tvl::test
