@@ -9,7 +9,9 @@ namespace tvl {
 namespace {
 
 bool contains(const std::vector<std::string>& arguments, const char* option) {
-    return std::ranges::any_of(arguments, [&](const std::string& argument) { return textEquals(argument, option); });
+    // The iterator form: libc++ before version 15 has no std::ranges::any_of.
+    return std::any_of(arguments.begin(), arguments.end(),
+                       [&](const std::string& argument) { return textEquals(argument, option); });
 }
 
 }  // namespace
