@@ -19,11 +19,18 @@ dispatch_block_t blockFor(Work work) {
 
 class NSTimerHandle final : public RepeatingTimer {
 public:
-    explicit NSTimerHandle(NSTimer* timer) : timer{timer} {}
-    ~NSTimerHandle() override { [timer invalidate]; }
+    NSTimerHandle(NSTimer* timer, id<NSObject> activity) : timer{timer}, activity{activity} {}
+    ~NSTimerHandle() override {
+        [timer invalidate];
+        [[NSProcessInfo processInfo] endActivity:activity];
+    }
+
+    NSTimerHandle(const NSTimerHandle&) = delete;
+    NSTimerHandle& operator=(const NSTimerHandle&) = delete;
 
 private:
     NSTimer* timer;
+    id<NSObject> activity;
 };
 
 }  // namespace
@@ -42,14 +49,25 @@ void GcdDispatch::asyncGlobal(QualityOfService qos, Work work) {
 }
 
 std::shared_ptr<RepeatingTimer> GcdDispatch::scheduledTimer(double interval, Work tick) {
-    __block Work owned = std::move(tick);
-    NSTimer* timer = [NSTimer scheduledTimerWithTimeInterval:interval
-                                                     repeats:YES
-                                                       block:^(NSTimer* firing) {
-                                                         (void)firing;
-                                                         owned();
-                                                       }];
-    return std::make_shared<NSTimerHandle>(timer);
+    @autoreleasepool {
+        __block Work owned = std::move(tick);
+        NSTimer* timer = [NSTimer timerWithTimeInterval:interval
+                                                repeats:YES
+                                                  block:^(NSTimer* firing) {
+                                                    (void)firing;
+                                                    owned();
+                                                  }];
+        // Common modes: the timer keeps firing while a menu is open or an alert is modal.
+        [[NSRunLoop mainRunLoop] addTimer:timer forMode:NSRunLoopCommonModes];
+        // A Dock app with no visible window is a candidate for App Nap, which
+        // stretches its timers far past their interval; an app that holds a
+        // user-initiated activity is not one. Idle sleep stays allowed: the
+        // timer matters only while someone uses Finder.
+        id<NSObject> activity =
+            [[NSProcessInfo processInfo] beginActivityWithOptions:NSActivityUserInitiatedAllowingIdleSystemSleep
+                                                           reason:@"Keeps the folder of Finder's front window in step"];
+        return std::make_shared<NSTimerHandle>(timer, activity);
+    }
 }
 
 }  // namespace tvl

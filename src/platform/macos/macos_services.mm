@@ -2,20 +2,9 @@
 
 #import <AppKit/AppKit.h>
 
+#include "platform/macos/ns_string.h"
+
 namespace tvl {
-
-namespace {
-
-std::string toString(NSString* text) {
-    const char* utf8 = text.UTF8String;
-    return utf8 != nullptr ? std::string{utf8} : std::string{};
-}
-
-NSString* toNSString(const std::string& text) {
-    return [[NSString alloc] initWithBytes:text.data() length:text.size() encoding:NSUTF8StringEncoding];
-}
-
-}  // namespace
 
 std::vector<std::string> MacProcess::applicationSupportDirectories() const {
     std::vector<std::string> paths;
