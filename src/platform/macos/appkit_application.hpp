@@ -6,7 +6,8 @@
 
 namespace tvl {
 
-// NSApplication with a thin Objective-C delegate that forwards each callback to the C++ delegate.
+// NSApplication with a thin Objective-C delegate that forwards each callback,
+// and each of the menu's two commands, to the C++ delegate.
 class AppKitApplication final : public Application {
 public:
     AppKitApplication();
@@ -15,6 +16,10 @@ public:
     void setDelegate(ApplicationDelegate& delegate) override;
     void setActivationPolicyRegular() override;
     int run() override;
+
+    void setMainMenu(const Menu& menu) override;
+    void terminate() override;
+    void activateIgnoringOtherApps() override;
 
 private:
     struct Impl;

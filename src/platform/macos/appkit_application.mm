@@ -2,9 +2,14 @@
 
 #import <AppKit/AppKit.h>
 
+#include "platform/macos/ns_string.h"
+
 // Forwards; decides nothing. The C++ delegate outlives the application object.
 @interface TVLApplicationDelegateBridge : NSObject <NSApplicationDelegate>
 - (instancetype)initWithDelegate:(tvl::ApplicationDelegate*)delegate;
+// Menu actions, sent with no argument at all.
+- (void)menuOpenLast;
+- (void)menuOpenNew;
 @end
 
 @implementation TVLApplicationDelegateBridge {
@@ -37,13 +42,62 @@
     return _delegate->applicationShouldTerminateAfterLastWindowClosed() ? YES : NO;
 }
 
+- (void)menuOpenLast {
+    _delegate->menuOpenLast();
+}
+
+- (void)menuOpenNew {
+    _delegate->menuOpenNew();
+}
+
 @end
 
 namespace tvl {
 
+namespace {
+
+SEL selectorFor(MenuAction action) {
+    switch (action) {
+        case MenuAction::menuOpenLast:
+            return @selector(menuOpenLast);
+        case MenuAction::menuOpenNew:
+            return @selector(menuOpenNew);
+        case MenuAction::terminate:
+            return @selector(terminate:);
+        case MenuAction::none:
+            return NULL;
+    }
+    return NULL;
+}
+
+NSMenuItem* makeNSMenuItem(const MenuItem& item) {
+    if (item.separator) return [NSMenuItem separatorItem];
+    if (item.title.empty() && item.action == MenuAction::none && item.keyEquivalent.empty()) {
+        return [[NSMenuItem alloc] init];
+    }
+    return [[NSMenuItem alloc] initWithTitle:toNSStringOrEmpty(item.title)
+                                      action:selectorFor(item.action)
+                               keyEquivalent:toNSStringOrEmpty(item.keyEquivalent)];
+}
+
+NSMenu* makeNSMenu(const Menu& menu, id delegateTarget) {
+    NSMenu* made =
+        menu.title.empty() ? [[NSMenu alloc] init] : [[NSMenu alloc] initWithTitle:toNSStringOrEmpty(menu.title)];
+    for (const MenuItem& item : menu.items) {
+        NSMenuItem* added = makeNSMenuItem(item);
+        [made addItem:added];
+        // With no target set, AppKit sends the action along the responder chain.
+        if (item.target == MenuTarget::delegate) added.target = delegateTarget;
+        if (item.submenu) added.submenu = makeNSMenu(*item.submenu, delegateTarget);
+    }
+    return made;
+}
+
+}  // namespace
+
 struct AppKitApplication::Impl {
     NSApplication* application = nil;
-    // NSApplication keeps its delegate weakly; this keeps the bridge alive.
+    // NSApplication and menu items keep their delegate and target weakly; this keeps the bridge alive.
     TVLApplicationDelegateBridge* bridge = nil;
 };
 
@@ -73,6 +127,29 @@ int AppKitApplication::run() {
         [impl->application run];
     }
     return 0;
+}
+
+void AppKitApplication::setMainMenu(const Menu& menu) {
+    @autoreleasepool {
+        impl->application.mainMenu = makeNSMenu(menu, impl->bridge);
+    }
+}
+
+void AppKitApplication::terminate() {
+    @autoreleasepool {
+        [impl->application terminate:nil];
+    }
+}
+
+void AppKitApplication::activateIgnoringOtherApps() {
+    @autoreleasepool {
+        // macOS 14 deprecates the forced form for a cooperative one.
+        if (@available(macOS 14.0, *)) {
+            [impl->application activate];
+        } else {
+            [impl->application activateIgnoringOtherApps:YES];
+        }
+    }
 }
 
 }  // namespace tvl

@@ -1,6 +1,7 @@
 #include "platform/platform.hpp"
 
 #include "platform/macos/apple_script_service.hpp"
+#include "platform/macos/appkit_alert_service.hpp"
 #include "platform/macos/appkit_application.hpp"
 #include "platform/macos/gcd_dispatch.hpp"
 #include "platform/macos/macos_services.hpp"
@@ -16,7 +17,7 @@ public:
     MacPlatform(int argc, char** argv) : process{argc, argv} {}
 
     Application& application() override { return app; }
-    Services services() override { return {files, process, workspace, scripts, languages, clock, dispatch}; }
+    Services services() override { return {files, process, workspace, scripts, languages, clock, dispatch, app, alerts}; }
 
 private:
     AppKitApplication app;
@@ -27,6 +28,7 @@ private:
     MacPreferredLanguages languages;
     SystemClock clock;
     GcdDispatch dispatch;
+    AppKitAlertService alerts;
 };
 
 }  // namespace

@@ -20,4 +20,10 @@ inline NSString* toNSString(std::string_view text) {
     return [[NSString alloc] initWithBytes:text.data() length:text.size() encoding:NSUTF8StringEncoding];
 }
 
+// For AppKit's titles and texts, which take no nil: our texts are always UTF-8.
+inline NSString* toNSStringOrEmpty(std::string_view text) {
+    NSString* converted = toNSString(text);
+    return converted != nil ? converted : @"";
+}
+
 }  // namespace tvl

@@ -1,0 +1,64 @@
+#include "platform/macos/appkit_alert_service.hpp"
+
+#import <AppKit/AppKit.h>
+
+#include "platform/macos/ns_string.h"
+
+namespace tvl {
+
+namespace {
+
+class AppKitAlert final : public Alert {
+public:
+    AppKitAlert() : alert{[[NSAlert alloc] init]} {}
+
+    void setMessageText(std::string_view text) override {
+        @autoreleasepool {
+            alert.messageText = toNSStringOrEmpty(text);
+        }
+    }
+
+    void setInformativeText(std::string_view text) override {
+        @autoreleasepool {
+            alert.informativeText = toNSStringOrEmpty(text);
+        }
+    }
+
+    void addButtonWithTitle(std::string_view title) override {
+        @autoreleasepool {
+            [alert addButtonWithTitle:toNSStringOrEmpty(title)];
+        }
+    }
+
+    void runModal() override {
+        @autoreleasepool {
+            NSAlert* shown = alert;
+            // From a run-loop timer, not from the main-queue block that calls
+            // this: a modal run inside that block would hold the main queue,
+            // and every return and tracking completion behind it, until the
+            // user answers. Common modes, so it also comes up while a menu is
+            // open or another alert is modal. The timer's block holds the
+            // alert until its modal run has ended.
+            NSTimer* start = [NSTimer timerWithTimeInterval:0
+                                                    repeats:NO
+                                                      block:^(NSTimer* firing) {
+                                                        (void)firing;
+                                                        [shown runModal];
+                                                      }];
+            [[NSRunLoop mainRunLoop] addTimer:start forMode:NSRunLoopCommonModes];
+        }
+    }
+
+private:
+    NSAlert* alert;
+};
+
+}  // namespace
+
+std::unique_ptr<Alert> AppKitAlertService::makeAlert() {
+    @autoreleasepool {
+        return std::make_unique<AppKitAlert>();
+    }
+}
+
+}  // namespace tvl
