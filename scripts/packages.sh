@@ -31,4 +31,7 @@ install_packages() {
 
 build_packages=(cmake ninja-build g++ pkg-config libutf8proc-dev libglib2.0-dev)
 test_packages=(libgtest-dev libgmock-dev dbus-daemon)
-optional_test_packages=(nautilus xvfb)
+# The macOS layer's syntax check against GNUstep's headers, and its property lists.
+macos_check_packages=(clang libc++-dev libgnustep-base-dev libgnustep-gui-dev gnustep-make libblocksruntime-dev
+                      libxml2-utils)
+optional_test_packages=(nautilus xvfb "${macos_check_packages[@]}")
