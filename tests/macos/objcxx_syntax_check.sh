@@ -20,7 +20,8 @@ command -v clang++ >/dev/null || skip "no clang++ (Debian package clang)"
 [ -f /usr/include/Block.h ] || skip "no blocks runtime header (libblocksruntime-dev)"
 # GNUstep's headers build on the Objective-C runtime headers that come with GCC.
 gcc_include=$(gcc -print-file-name=include 2>/dev/null)
-[ -f "$gcc_include/objc/objc.h" ] || skip "no Objective-C runtime headers (libobjc-12-dev, which libgnustep-base-dev brings)"
+[ -f "$gcc_include/objc/objc.h" ] ||
+    skip "no Objective-C runtime headers (libobjc-12-dev, which libgnustep-base-dev brings)"
 echo '#include <version>' | clang++ -x c++ -stdlib=libc++ -fsyntax-only - 2>/dev/null ||
     skip "no libc++ headers (libc++-dev)"
 

@@ -17,7 +17,9 @@ public:
     MacPlatform(int argc, char** argv) : process{argc, argv} {}
 
     Application& application() override { return app; }
-    Services services() override { return {files, process, workspace, scripts, languages, clock, dispatch, app, alerts}; }
+    Services services() override {
+        return {files, process, workspace, scripts, languages, clock, dispatch, app, alerts};
+    }
 
 private:
     AppKitApplication app;
