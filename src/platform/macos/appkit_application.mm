@@ -147,7 +147,12 @@ void AppKitApplication::activateIgnoringOtherApps() {
         if (@available(macOS 14.0, *)) {
             [impl->application activate];
         } else {
+            // Reached only before macOS 14, where this is not yet deprecated;
+            // a build for 14 and later would still warn.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdeprecated-declarations"
             [impl->application activateIgnoringOtherApps:YES];
+#pragma clang diagnostic pop
         }
     }
 }
