@@ -1,6 +1,7 @@
 #include "e2e/bus_client.hpp"
 
 #include "platform/linux/session/glib_ref.hpp"
+#include "platform/linux/session/open_windows_variant.hpp"
 
 namespace tvl::e2e {
 
@@ -63,22 +64,7 @@ std::optional<std::vector<FileManagerWindow>> BusClient::openWindows() {
     const auto reply = call(connection.get(), kFileManagerName, kFileManagerPath, "org.freedesktop.DBus.Properties", "Get",
                             g_variant_new("(ss)", kFileManagerName, "OpenWindowsWithLocations"), G_VARIANT_TYPE("(v)"));
     if (!reply) return std::nullopt;
-    const auto boxed = GlibRef<GVariant>::adopt(g_variant_get_child_value(reply.get(), 0));
-    const auto value = GlibRef<GVariant>::adopt(g_variant_get_variant(boxed.get()));
-    if (!g_variant_is_of_type(value.get(), G_VARIANT_TYPE("a{sas}"))) return std::nullopt;
-    std::vector<FileManagerWindow> windows;
-    for (gsize index = 0; index < g_variant_n_children(value.get()); ++index) {
-        const auto entry = GlibRef<GVariant>::adopt(g_variant_get_child_value(value.get(), index));
-        const auto id = GlibRef<GVariant>::adopt(g_variant_get_child_value(entry.get(), 0));
-        const auto uris = GlibRef<GVariant>::adopt(g_variant_get_child_value(entry.get(), 1));
-        FileManagerWindow window{.id = g_variant_get_string(id.get(), nullptr), .locations = {}};
-        for (gsize uriIndex = 0; uriIndex < g_variant_n_children(uris.get()); ++uriIndex) {
-            const auto uri = GlibRef<GVariant>::adopt(g_variant_get_child_value(uris.get(), uriIndex));
-            window.locations.emplace_back(g_variant_get_string(uri.get(), nullptr));
-        }
-        windows.push_back(std::move(window));
-    }
-    return windows;
+    return openWindowsFromGetReply(reply.get());
 }
 
 std::string fileUri(const std::string& path) {

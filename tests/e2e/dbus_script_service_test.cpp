@@ -99,6 +99,8 @@ TEST_F(DbusScriptServiceOnBus, FollowsNewWindowsNavigationsAndTheFolderJustShown
         std::string control;
         std::optional<std::string> justShown;
         std::string text;
+        // With `justShown`: the windows as the file manager listed them right after.
+        std::optional<std::vector<FileManagerWindow>> windowsAfterShow = std::nullopt;
     };
     const Step steps[] = {
         {"first look", windowLine("/w/1", {a}), std::nullopt, a + "/"},
@@ -111,12 +113,18 @@ TEST_F(DbusScriptServiceOnBus, FollowsNewWindowsNavigationsAndTheFolderJustShown
         {"b shown again: its window is raised, nothing changes",
          "window /w/2 " + bAsFileManagerSpells + "\n" + windowLine("/w/1", {c}), fileUri(b), b + "/"},
         {"still b", "window /w/2 " + bAsFileManagerSpells + "\n" + windowLine("/w/1", {c}), std::nullopt, b + "/"},
+        {"c shown, the windows right after it as the file manager spells them: nothing changed since",
+         "window /w/2 " + bAsFileManagerSpells + "\n" + windowLine("/w/1", {c}), fileUri(c), c + "/",
+         std::vector<FileManagerWindow>{{"/w/2", {bAsFileManagerSpells}}, {"/w/1", {fileUri(c)}}}},
         {"b's window closed", windowLine("/w/1", {c}), std::nullopt, c + "/"},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         fake.control(step.control);
-        if (step.justShown) shown.noteShown(*step.justShown);
+        if (step.justShown) {
+            const auto show = shown.noteShown(*step.justShown);
+            if (step.windowsAfterShow) shown.noteWindowsAfterShow(show, *step.windowsAfterShow);
+        }
         const auto run = runQuery(service);
         EXPECT_FALSE(run.error.has_value());
         EXPECT_EQ(run.resultText, step.text);

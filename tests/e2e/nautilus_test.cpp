@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@ namespace tvl::e2e {
 namespace {
 
 constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
+constexpr auto kTick = 2s;
 
 // The real file manager on a private bus and a virtual display, in a home
 // folder of its own.
@@ -77,6 +80,11 @@ protected:
         return readFile(file);
     }
 
+    void remember(const std::string& path) {
+        std::filesystem::create_directories(root / "data");
+        std::ofstream{root / "data/last-folder.txt"} << path << "\n";
+    }
+
     test::TemporaryDirectory root;
     SessionBus bus;
     BusClient client{bus.address()};
@@ -116,6 +124,30 @@ TEST_F(NautilusOnXvfb, ProbeTrackingAndReturnFollowTheRealFileManager) {
     ChildProcess tovelin{{.arguments = {kTovelinProgram}, .environment = environment(), .passAsFd3 = -1}};
     EXPECT_TRUE(waitFor([&] { return nautilusShows(second); }, 10s)) << tovelin.standardError();
     tovelin.terminate(5s);
+    EXPECT_EQ(tovelin.standardError(), "");
+}
+
+TEST_F(NautilusOnXvfb, TrackingFollowsAWindowOpenedBeforeTheFirstTick) {
+    const auto remembered = folder("Saved \u03A9");
+    const auto other = folder("Other dir");
+    remember(remembered + "/");
+    startNautilus();
+
+    const auto started = std::chrono::steady_clock::now();
+    ChildProcess tovelin{{.arguments = {kTovelinProgram}, .environment = environment(), .passAsFd3 = -1}};
+    ASSERT_TRUE(waitFor([&] { return nautilusShows(remembered); }, 10s)) << tovelin.standardError();
+    // The user opens another folder in a new window at once.
+    ASSERT_TRUE(client.showFolder(fileUri(other)));
+    ASSERT_TRUE(waitFor([&] { return nautilusShows(other); }, 10s)) << nautilus->standardError();
+    if (std::chrono::steady_clock::now() - started >= kTick) {
+        tovelin.terminate(5s);
+        GTEST_SKIP() << "the file manager took too long: the new window came after the first tracking tick";
+    }
+
+    // Two ticks, and time for their queries to be answered.
+    EXPECT_TRUE(waitFor([&] { return saved() == other + "/\n"; }, 2 * kTick + 2s)) << saved().value_or("(no file)");
+    tovelin.terminate(5s);
+    EXPECT_EQ(tovelin.standardOutput(), "");
     EXPECT_EQ(tovelin.standardError(), "");
 }
 

@@ -69,6 +69,11 @@ protected:
         return *started.back();
     }
 
+    // The fake answers in turn: once it has answered a query of ours, it has
+    // answered every query it received before, and a change to its control
+    // text cannot reach those.
+    void answeredEverythingAsked() { ASSERT_TRUE(client.openWindows().has_value()); }
+
     // The folders the fake was asked to show, as paths.
     std::vector<std::string> shownFolders() const {
         std::vector<std::string> folders;
@@ -157,7 +162,9 @@ TEST_F(ReturnFlow, TrackingFollowsTheFrontFolderAndLeavesTheFileAloneWhileItStay
     fake.control(windowLine("/w/1", {remembered}));
     auto& tovelin = start();
     ASSERT_TRUE(waitForShown(1)) << tovelin.standardError();
-    ASSERT_TRUE(waitFor([&] { return fake.propertyQueries() >= 1; }, kTick + 3s));
+    // The windows read right after the show, then the first tick's.
+    ASSERT_TRUE(waitFor([&] { return fake.propertyQueries() >= 2; }, kTick + 3s));
+    answeredEverythingAsked();
 
     fake.control(windowLine("/w/2", {next}) + windowLine("/w/1", {remembered}));
     EXPECT_TRUE(waitFor([&] { return saved() == next + "/\n"; }, 2 * kTick + 500ms));
@@ -173,6 +180,24 @@ TEST_F(ReturnFlow, TrackingFollowsTheFrontFolderAndLeavesTheFileAloneWhileItStay
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(saved(), next + "/\n");
+}
+
+TEST_F(ReturnFlow, TrackingFollowsAWindowOpenedBetweenTheReturnAndTheFirstTick) {
+    const auto remembered = folder("remembered");
+    const auto other = folder("other");
+    remember(remembered + "/");
+    const auto firstTick = Clock::now() + kTick;
+    auto& tovelin = start();
+    ASSERT_TRUE(waitForShown(1)) << tovelin.standardError();
+    // The user acts once the program has seen the windows its show left, if
+    // it looks at them, and before the first tick.
+    const auto beforeTheTick = std::chrono::duration_cast<std::chrono::milliseconds>(firstTick - 500ms - Clock::now());
+    waitFor([&] { return fake.propertyQueries() >= 1; }, beforeTheTick);
+    answeredEverythingAsked();
+    fake.control(windowLine("/w/user", {other}) + fake.controlText());
+    if (Clock::now() >= firstTick) GTEST_SKIP() << "the first tick may have come before the new window";
+
+    EXPECT_TRUE(waitFor([&] { return saved() == other + "/\n"; }, 2 * kTick + 500ms)) << saved().value_or("");
 }
 
 TEST_F(ReturnFlow, ASecondStartHandsTheRunningOneAnActivateAndExits) {

@@ -138,7 +138,8 @@ TEST(DbusWorkspace, ShowsExactlyTheFolderThroughTheFileManagerWithoutWaitingForI
         EXPECT_EQ(pathOfUri(uri), folder);
         EXPECT_EQ(fileManager.startupIds.back(), "");
         // The script service counts the folder just shown as the front one.
-        EXPECT_EQ(noted, uri);
+        ASSERT_TRUE(noted.has_value());
+        EXPECT_EQ(noted->location, uri);
     }
 }
 

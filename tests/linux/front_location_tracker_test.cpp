@@ -13,6 +13,8 @@ struct Step {
     std::vector<FileManagerWindow> windows;
     std::optional<std::string> shown;
     std::optional<std::string> front;
+    // With `shown`: the windows right after the file manager took it.
+    std::optional<std::vector<FileManagerWindow>> windowsAfterShow = std::nullopt;
 };
 
 struct Scenario {
@@ -70,6 +72,42 @@ TEST(FrontLocationTracker, AnswersTheLocationThatChangedMostRecently) {
          {{{{"/w/1", {"file:///a"}}}, none, "file:///a"},
           {{{"/w/1", {"file:///a"}}}, "file:///s", "file:///a"},
           {{{"/w/2", {"file:///s"}}, {"/w/1", {"file:///a"}}}, none, "file:///s"}}},
+        {"a new window after the show, before the first look",
+         {{{{"/w/2", {"file:///o"}}, {"/w/1", {"file:///s"}}}, "file:///s", "file:///o", {{{"/w/1", {"file:///s"}}}}},
+          {{{"/w/2", {"file:///o"}}, {"/w/1", {"file:///s"}}}, none, "file:///o"}}},
+        {"a navigation in an older window after the show, before the first look",
+         {{{{"/w/2", {"file:///s"}}, {"/w/1", {"file:///c"}}},
+           "file:///s",
+           "file:///c",
+           {{{"/w/2", {"file:///s"}}, {"/w/1", {"file:///a"}}}}},
+          {{{"/w/2", {"file:///s"}}, {"/w/1", {"file:///c"}}}, none, "file:///c"}}},
+        {"nothing done after the show: the folder shown, though a newer window shows another",
+         {{{{"/w/2", {"file:///b"}}, {"/w/1", {"file:///s"}}},
+           "file:///s",
+           "file:///s",
+           {{{"/w/2", {"file:///b"}}, {"/w/1", {"file:///s"}}}}},
+          {{{"/w/2", {"file:///b"}}, {"/w/1", {"file:///s"}}}, none, "file:///s"}}},
+        {"the shown folder's window listed only after the show: it is the change",
+         {{{{"/w/2", {"file:///s"}}, {"/w/1", {"file:///a"}}}, "file:///s", "file:///s", {{{"/w/1", {"file:///a"}}}}}}},
+        {"the shown folder's window listed late, and a newer window of the user's",
+         {{{{"/w/3", {"file:///o"}}, {"/w/2", {"file:///s"}}, {"/w/1", {"file:///a"}}},
+           "file:///s",
+           "file:///o",
+           {{{"/w/1", {"file:///a"}}}}}}},
+        {"a later return: a navigation after it wins over its new window",
+         {{{{"/w/1", {"file:///a"}}}, none, "file:///a"},
+          {{{"/w/2", {"file:///s"}}, {"/w/1", {"file:///c"}}},
+           "file:///s",
+           "file:///c",
+           {{{"/w/2", {"file:///s"}}, {"/w/1", {"file:///a"}}}}},
+          {{{"/w/2", {"file:///s"}}, {"/w/1", {"file:///c"}}}, none, "file:///c"}}},
+        {"a later return, nothing done after it: the folder shown in its new window",
+         {{{{"/w/1", {"file:///a"}}}, none, "file:///a"},
+          {{{"/w/2", {"file:///s"}}, {"/w/1", {"file:///a"}}},
+           "file:///s",
+           "file:///s",
+           {{{"/w/2", {"file:///s"}}, {"/w/1", {"file:///a"}}}}},
+          {{{"/w/2", {"file:///s"}}, {"/w/1", {"file:///a"}}}, none, "file:///s"}}},
     };
     for (const auto& scenario : scenarios) {
         SCOPED_TRACE(scenario.name);
@@ -77,9 +115,43 @@ TEST(FrontLocationTracker, AnswersTheLocationThatChangedMostRecently) {
         int number = 0;
         for (const auto& step : scenario.steps) {
             SCOPED_TRACE("step " + std::to_string(++number));
-            EXPECT_EQ(tracker.front(step.windows, step.shown), step.front);
+            std::optional<ShownLocation> shown;
+            if (step.shown) shown = ShownLocation{.location = *step.shown, .windowsAfter = step.windowsAfterShow};
+            EXPECT_EQ(tracker.front(step.windows, shown), step.front);
             EXPECT_EQ(tracker.lastFront(), step.front);
         }
+    }
+}
+
+std::string location(int number) { return "file:///home/user/projects/folder-" + std::to_string(number); }
+
+// As many locations as the largest reply the program reads can hold: each
+// look must stay cheap, whether they are windows or tabs.
+TEST(FrontLocationTracker, FollowsTheOldestChangeAmongTensOfThousandsOfLocations) {
+    constexpr int kLocations = 80000;
+    struct Row {
+        const char* name;
+        std::vector<FileManagerWindow> before;
+        std::vector<FileManagerWindow> after;
+        std::string first;
+    };
+    Row manyWindows{"a navigation in the oldest of many windows", {}, {}, location(kLocations)};
+    for (int number = kLocations; number > 0; --number) {
+        manyWindows.before.push_back({"/w/" + std::to_string(number), {location(number)}});
+    }
+    manyWindows.after = manyWindows.before;
+    manyWindows.after.back().locations = {location(0)};
+
+    Row manyTabs{"a new last tab in a window of many", {{"/w/1", {}}}, {}, location(1)};
+    for (int number = 1; number <= kLocations; ++number) manyTabs.before.front().locations.push_back(location(number));
+    manyTabs.after = manyTabs.before;
+    manyTabs.after.front().locations.push_back(location(0));
+
+    for (auto* row : {&manyWindows, &manyTabs}) {
+        SCOPED_TRACE(row->name);
+        FrontLocationTracker tracker;
+        EXPECT_EQ(tracker.front(std::move(row->before), none), row->first);
+        EXPECT_EQ(tracker.front(std::move(row->after), none), location(0));
     }
 }
 

@@ -55,6 +55,12 @@ std::vector<FileManagerWindow> normalised(std::vector<FileManagerWindow> windows
     return windows;
 }
 
+ShownLocation normalised(ShownLocation shown) {
+    shown.location = normalisedLocation(shown.location);
+    if (shown.windowsAfter) shown.windowsAfter = normalised(std::move(*shown.windowsAfter));
+    return shown;
+}
+
 std::string resultTextFor(const std::optional<std::string>& location) {
     return location ? folderTextFor(*location) : "";
 }
@@ -91,14 +97,14 @@ ScriptRun DbusScriptService::runFrontFolderQuery() {
     if (reply.is(DbusMessageType::error)) return failed(errorNumberFor(reply.errorName));
     auto windows = openWindowsFromReply(reply);
     if (!windows) return failed(kFileManagerNoWindowListErrorNumber);
-    const auto locations = normalised(std::move(*windows));
+    auto locations = normalised(std::move(*windows));
 
     const std::lock_guard lock{mutex};
     if (ticket < lastApplied) return answered(resultTextFor(tracker.lastFront()));
     lastApplied = ticket;
-    std::optional<std::string> shownLocation;
-    if (auto uri = shown.takeShown()) shownLocation = normalisedLocation(*uri);
-    return answered(resultTextFor(tracker.front(locations, shownLocation)));
+    std::optional<ShownLocation> shownLocation;
+    if (auto folder = shown.takeShown()) shownLocation = normalised(std::move(*folder));
+    return answered(resultTextFor(tracker.front(std::move(locations), std::move(shownLocation))));
 }
 
 }  // namespace tvl

@@ -6,13 +6,9 @@ namespace tvl {
 
 namespace {
 
-bool contains(const std::vector<std::string>& locations, const std::string& location) {
-    return std::ranges::find(locations, location) != locations.end();
-}
-
 bool isOpen(const std::vector<FileManagerWindow>& windows, const std::string& location) {
     return std::ranges::any_of(windows, [&](const FileManagerWindow& window) {
-        return contains(window.locations, location);
+        return std::ranges::find(window.locations, location) != window.locations.end();
     });
 }
 
@@ -25,30 +21,39 @@ std::optional<std::string> newestWindowsFirstLocation(const std::vector<FileMana
 
 }  // namespace
 
-std::optional<std::string> FrontLocationTracker::firstChange(const std::vector<FileManagerWindow>& windows) const {
-    static const std::vector<std::string> none;
+FrontLocationTracker::Look::Look(std::vector<FileManagerWindow> listed) : windows{std::move(listed)} {
     for (const auto& window : windows) {
-        const auto before = std::ranges::find(previous, window.id, &FileManagerWindow::id);
-        // Compared window by window: navigating to a folder that another
-        // window also shows is still a change.
-        const auto& known = before == previous.end() ? none : before->locations;
+        for (const auto& location : window.locations) pairs.emplace_back(window.id, location);
+    }
+    std::ranges::sort(pairs);
+}
+
+bool FrontLocationTracker::Look::shows(const std::string& window, const std::string& location) const {
+    return std::ranges::binary_search(pairs, std::pair<std::string_view, std::string_view>{window, location});
+}
+
+std::optional<std::string> FrontLocationTracker::firstChange(const Look& before,
+                                                             const std::vector<FileManagerWindow>& windows) {
+    for (const auto& window : windows) {
         for (const auto& location : window.locations) {
-            if (!contains(known, location)) return location;
+            // Window by window: navigating to a folder that another window
+            // also shows is still a change.
+            if (!before.shows(window.id, location)) return location;
         }
     }
     return std::nullopt;
 }
 
-std::optional<std::string> FrontLocationTracker::front(const std::vector<FileManagerWindow>& windows,
-                                                       const std::optional<std::string>& shown) {
-    // In order of precedence: what changed since the last look, the folder
-    // just shown, the answer before, the newest window.
-    auto chosen = looked ? firstChange(windows) : std::nullopt;
-    if (!chosen && shown && isOpen(windows, *shown)) chosen = shown;
+std::optional<std::string> FrontLocationTracker::front(std::vector<FileManagerWindow> windows,
+                                                       std::optional<ShownLocation> shown) {
+    if (shown && shown->windowsAfter) previous.emplace(std::move(*shown->windowsAfter));
+    // In order of precedence: what changed since the last look (or since the
+    // show), the folder just shown, the answer before, the newest window.
+    auto chosen = previous ? firstChange(*previous, windows) : std::nullopt;
+    if (!chosen && shown && isOpen(windows, shown->location)) chosen = std::move(shown->location);
     if (!chosen && answer && isOpen(windows, *answer)) chosen = answer;
     if (!chosen) chosen = newestWindowsFirstLocation(windows);
-    looked = true;
-    previous = windows;
+    previous.emplace(std::move(windows));
     answer = chosen;
     return chosen;
 }

@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tvl {
@@ -15,6 +17,17 @@ struct FileManagerWindow {
     friend bool operator==(const FileManagerWindow&, const FileManagerWindow&) = default;
 };
 
+// A location the program itself asked the file manager to show.
+struct ShownLocation {
+    std::string location;
+    // The windows as the file manager listed them right after it took the
+    // location, newest first, when they could be read: what the user does
+    // from then on counts as a change, even before the next look.
+    std::optional<std::vector<FileManagerWindow>> windowsAfter;
+
+    friend bool operator==(const ShownLocation&, const ShownLocation&) = default;
+};
+
 // Guesses which location is in the front window. The file manager lists its
 // windows newest first and says nothing of focus, so the best sign of where
 // the user is looking is the location that appeared or changed most recently:
@@ -26,18 +39,32 @@ public:
     // already shows it without changing anything, so it is the front one
     // when it is open and nothing else has changed. A change does win over
     // it: after a return the user goes on from the folder shown.
-    std::optional<std::string> front(const std::vector<FileManagerWindow>& windows,
-                                     const std::optional<std::string>& shown);
+    std::optional<std::string> front(std::vector<FileManagerWindow> windows, std::optional<ShownLocation> shown);
 
     // The answer of the last call to front(), unchanged.
     const std::optional<std::string>& lastFront() const { return answer; }
 
 private:
-    std::optional<std::string> firstChange(const std::vector<FileManagerWindow>& windows) const;
+    // One look's windows, and each of their (window, location) pairs sorted
+    // for lookup: a look costs N log N for N locations, where comparing the
+    // lists would cost N squared. A window listed twice counts with the
+    // locations of both entries.
+    class Look {
+    public:
+        explicit Look(std::vector<FileManagerWindow> windows);
+        bool shows(const std::string& window, const std::string& location) const;
 
-    // Nothing counts as a change on the first look.
-    bool looked = false;
-    std::vector<FileManagerWindow> previous;
+    private:
+        // Never copied nor grown once the pairs point into it; moving keeps its strings in place.
+        std::vector<FileManagerWindow> windows;
+        std::vector<std::pair<std::string_view, std::string_view>> pairs;
+    };
+
+    static std::optional<std::string> firstChange(const Look& before, const std::vector<FileManagerWindow>& windows);
+
+    // What "changed" is measured against: the last look, or the windows right
+    // after a show. Nothing on the first look, when nothing counts as a change.
+    std::optional<Look> previous;
     std::optional<std::string> answer;
 };
 

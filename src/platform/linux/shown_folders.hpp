@@ -1,32 +1,48 @@
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/linux/front_location_tracker.hpp"
 
 namespace tvl {
 
 // The folder the program most recently asked the file manager to show, as a
-// file URI. The file manager raises a window that already shows a folder
+// file URI, and the file manager's windows right after it took it, as it
+// spelled them. The file manager raises a window that already shows a folder
 // without reporting any change, so the script service counts this folder as
-// the front one when it next answers. Written on the main thread, read on any.
+// the front one when it next answers; and what the user did since the show
+// counts as a change, even when it came before that answer. Written on the
+// main thread, read on any.
 class ShownFolders {
 public:
-    void noteShown(std::string uri) {
+    // Answers the number that noteWindowsAfterShow takes for this show.
+    std::uint64_t noteShown(std::string uri) {
         const std::lock_guard lock{mutex};
-        pending = std::move(uri);
+        pending = ShownLocation{.location = std::move(uri), .windowsAfter = std::nullopt};
+        return ++shows;
+    }
+    // Kept only while show `show` is the one still to be handed out: windows
+    // read after a later show, or after the folder was handed out, describe
+    // another moment.
+    void noteWindowsAfterShow(std::uint64_t show, std::vector<FileManagerWindow> windows) {
+        const std::lock_guard lock{mutex};
+        if (pending && show == shows) pending->windowsAfter = std::move(windows);
     }
     // The folder shown since the last call, if any; each one is handed out once.
-    std::optional<std::string> takeShown() {
+    std::optional<ShownLocation> takeShown() {
         const std::lock_guard lock{mutex};
-        auto shown = std::move(pending);
-        pending.reset();
-        return shown;
+        return std::exchange(pending, std::nullopt);
     }
 
 private:
     std::mutex mutex;
-    std::optional<std::string> pending;
+    std::optional<ShownLocation> pending;
+    std::uint64_t shows = 0;
 };
 
 }  // namespace tvl
