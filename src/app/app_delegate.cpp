@@ -1,5 +1,6 @@
 #include "app/app_delegate.hpp"
 
+#include "app/help_text.hpp"
 #include "app/launch_mode.hpp"
 
 namespace tvl {
@@ -25,6 +26,14 @@ void AppDelegate::applicationDidFinishLaunching() {
             return;
         case LaunchMode::probeFinder:
             services.process.writeLine(kProbeLinePrefix + queryFinderFrontPathDetailed().path.value_or(""));
+            services.process.exit(0);
+            return;
+        case LaunchMode::help:
+            for (const auto& line : helpLines()) services.process.writeLine(line);
+            services.process.exit(0);
+            return;
+        case LaunchMode::version:
+            services.process.writeLine(versionLine());
             services.process.exit(0);
             return;
         case LaunchMode::normal:

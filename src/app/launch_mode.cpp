@@ -19,6 +19,8 @@ bool contains(const std::vector<std::string>& arguments, const char* option) {
 LaunchMode launchModeFor(const std::vector<std::string>& arguments) {
     if (contains(arguments, kSelfTestOption)) return LaunchMode::selfTest;
     if (contains(arguments, kProbeFinderOption)) return LaunchMode::probeFinder;
+    if (contains(arguments, kHelpOption)) return LaunchMode::help;
+    if (contains(arguments, kVersionOption)) return LaunchMode::version;
     return LaunchMode::normal;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/help_text.hpp"
 #include "support/delegate_fixture.hpp"
 
 namespace tvl {
@@ -46,6 +47,30 @@ TEST_F(LaunchDispatch, SelfTestWinsOverTheProbe) {
     EXPECT_EQ(platform.process.lines, std::vector<std::string>{"TVL SELF TEST OK"});
     EXPECT_EQ(platform.process.exitStatus, 0);
     EXPECT_EQ(count("query") + count("open"), 0U);
+}
+
+TEST_F(LaunchDispatch, HelpAndVersionPrintAndEndWithoutStartingAnything) {
+    struct Row {
+        const char* option;
+        std::string firstLine;
+        std::size_t lineCount;
+    };
+    const Row rows[] = {
+        {"--help", "Usage: tovelin [--help | --version | --self-test | --probe-finder]", helpLines().size()},
+        {"--version", versionLine(), 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.option);
+        platform.process.lines.clear();
+        platform.process.exitStatus.reset();
+        launchWith({row.option});
+        ASSERT_EQ(platform.process.lines.size(), row.lineCount);
+        EXPECT_EQ(platform.process.lines.front(), row.firstLine);
+        EXPECT_EQ(platform.process.exitStatus, 0);
+        platform.dispatch.settle();
+        EXPECT_TRUE(effects().empty()) << "no query, no folder opened, nothing saved";
+        EXPECT_EQ(platform.dispatch.timersScheduled(), 0U);
+    }
 }
 
 TEST_F(LaunchDispatch, NormalStartSchedulesAReturnThenStartsTracking) {

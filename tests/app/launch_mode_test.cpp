@@ -5,7 +5,7 @@
 namespace tvl {
 namespace {
 
-TEST(LaunchMode, MatchesWholeArgumentsAnywhereAndSelfTestWins) {
+TEST(LaunchMode, MatchesWholeArgumentsAnywhereInOrderOfPrecedence) {
     struct Row {
         std::vector<std::string> arguments;
         LaunchMode expected;
@@ -23,6 +23,12 @@ TEST(LaunchMode, MatchesWholeArgumentsAnywhereAndSelfTestWins) {
         {{"/usr/bin/tovelin", "--SELF-TEST", "--Probe-Finder"}, LaunchMode::normal},
         {{"/usr/bin/tovelin", "--probe-finder-now", "x--probe-finder"}, LaunchMode::normal},
         {{}, LaunchMode::normal},
+        {{"/usr/bin/tovelin", "--help"}, LaunchMode::help},
+        {{"/usr/bin/tovelin", "--version"}, LaunchMode::version},
+        {{"/usr/bin/tovelin", "--version", "--help"}, LaunchMode::help},
+        {{"/usr/bin/tovelin", "--help", "--probe-finder"}, LaunchMode::probeFinder},
+        {{"/usr/bin/tovelin", "--version", "--self-test"}, LaunchMode::selfTest},
+        {{"/usr/bin/tovelin", "-h", "-V", "--HELP", "--help=1", "--versions", "help"}, LaunchMode::normal},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.arguments));

@@ -1,0 +1,24 @@
+#include "app/help_text.hpp"
+
+namespace tvl {
+
+std::vector<std::string> helpLines() {
+    return {
+        "Usage: tovelin [--help | --version | --self-test | --probe-finder]",
+        "Opens the folder you last had open in the file manager, then keeps running",
+        "to remember the folder you are in. Starting it again while it runs opens",
+        "that folder again.",
+        "",
+        "  --self-test     check the decision rule and the file store; exit 0 or 1",
+        "  --probe-finder  print the file manager's front folder (FINDER_PATH=...)",
+        "  --help          print this text",
+        "  --version       print the version",
+        "",
+        "TVL_DATA_DIR, when set, is the folder where it keeps the last folder;",
+        "otherwise that is $XDG_DATA_HOME/Tovelin (~/.local/share/Tovelin).",
+    };
+}
+
+std::string versionLine() { return std::string{"tovelin "} + TOVELIN_VERSION; }
+
+}  // namespace tvl
