@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "app/launch_mode.hpp"
 #include "platform/linux/local_session.hpp"
@@ -15,7 +16,9 @@ LinuxPlatform::LinuxPlatform(int argc, char** argv) : process{argc, argv} {
     // diagnostic modes off the bus and GLib out of their process; the
     // dispatch itself still decides.
     if (launchModeFor(process.arguments()) == LaunchMode::normal) {
-        session = loadGlibSession(process.arguments(), shownFolders);
+        auto load = loadGlibSession(process.arguments(), shownFolders);
+        session = std::move(load.session);
+        sessionLoadFailures = std::move(load.failures);
     } else {
         session = makeLocalSession();
     }
@@ -32,7 +35,8 @@ std::unique_ptr<Platform> makePlatform(int argc, char** argv) {
     auto platform = std::make_unique<LinuxPlatform>(argc, argv);
     if (!platform->ready()) {
         // A broken installation, not a condition of use: say so and stop.
-        std::fputs("tovelin: cannot load its desktop session module (tovelin-session.so)\n", stderr);
+        std::fputs("tovelin: cannot load its desktop session module (tovelin-session.so); tried:\n", stderr);
+        for (const auto& failure : platform->sessionFailures()) std::fprintf(stderr, "  %s\n", failure.c_str());
         std::exit(1);
     }
     return platform;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/linux/dbus_script_service.hpp"
 #include "platform/linux/linux_process.hpp"
@@ -20,6 +22,8 @@ public:
 
     // False when the desktop session could not be loaded.
     bool ready() const { return session != nullptr; }
+    // When not ready: each place the module was looked for, and why it failed there.
+    const std::vector<std::string>& sessionFailures() const { return sessionLoadFailures; }
 
     Application& application() override;
     Services services() override;
@@ -34,6 +38,7 @@ private:
     LocaleLanguages languages;
     SystemClock clock;
     std::unique_ptr<Session> session;
+    std::vector<std::string> sessionLoadFailures;
 };
 
 }  // namespace tvl

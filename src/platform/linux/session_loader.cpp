@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -11,26 +12,62 @@ namespace {
 
 constexpr const char* kModuleFileName = "tovelin-session.so";
 
-std::vector<std::string> moduleCandidates() {
-    std::vector<std::string> candidates;
+// The loader's message usually starts with the path again.
+std::string reasonFor(const std::string& path, const char* message) {
+    std::string reason = message != nullptr ? message : "unknown error";
+    const auto prefix = path + ": ";
+    if (reason.starts_with(prefix)) reason.erase(0, prefix.size());
+    return reason;
+}
+
+std::string runningProgram() {
     std::error_code error;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) candidates.push_back((program.parent_path() / kModuleFileName).string());
-    candidates.emplace_back(TOVELIN_SESSION_MODULE_INSTALL_PATH);
-    return candidates;
+    return error ? std::string{} : program.string();
 }
 
 }  // namespace
 
-std::unique_ptr<Session> loadGlibSession(const std::vector<std::string>& arguments, ShownFolders& shown) {
-    for (const auto& path : moduleCandidates()) {
+std::vector<std::string> sessionModuleCandidates(const std::string& program) {
+    std::vector<std::filesystem::path> paths;
+    if (!program.empty()) {
+        const auto folder = std::filesystem::path{program}.parent_path();
+        paths.push_back(folder / kModuleFileName);
+        paths.push_back(folder / "../lib/tovelin" / kModuleFileName);
+        // The configured library folder, relative to the prefix: it may be a
+        // multiarch one such as lib/x86_64-linux-gnu.
+        paths.push_back(folder / ".." / TOVELIN_SESSION_MODULE_RELATIVE_DIR / kModuleFileName);
+    }
+    paths.emplace_back(TOVELIN_SESSION_MODULE_INSTALL_PATH);
+
+    std::vector<std::string> candidates;
+    for (const auto& path : paths) {
+        auto text = path.lexically_normal().string();
+        if (std::ranges::find(candidates, text) == candidates.end()) candidates.push_back(std::move(text));
+    }
+    return candidates;
+}
+
+SessionLoad loadGlibSession(const std::vector<std::string>& arguments, ShownFolders& shown) {
+    SessionLoad load;
+    for (const auto& path : sessionModuleCandidates(runningProgram())) {
         // Never unloaded: the session lives until the process ends.
         void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) continue;
+        if (module == nullptr) {
+            load.failures.push_back(path + ": " + reasonFor(path, ::dlerror()));
+            continue;
+        }
+        ::dlerror();
         auto* make = reinterpret_cast<MakeGlibSession*>(::dlsym(module, kMakeGlibSessionSymbol));
-        if (make != nullptr) return std::unique_ptr<Session>{make(arguments, shown)};
+        if (make == nullptr) {
+            load.failures.push_back(path + ": " + reasonFor(path, ::dlerror()));
+            continue;
+        }
+        load.session.reset(make(arguments, shown));
+        load.failures.clear();
+        return load;
     }
-    return nullptr;
+    return load;
 }
 
 }  // namespace tvl

@@ -8,8 +8,19 @@
 
 namespace tvl {
 
-// Loads the GLib session module, found beside the program or where it was
-// installed; none when it cannot be loaded.
-std::unique_ptr<Session> loadGlibSession(const std::vector<std::string>& arguments, ShownFolders& shown);
+struct SessionLoad {
+    std::unique_ptr<Session> session;
+    // When there is no session: each path tried and the loader's reason, one line each.
+    std::vector<std::string> failures;
+};
+
+// Loads the GLib session module. It is looked for beside the program, then in
+// the library folder of the tree the program sits in, then where the build
+// was configured to install it, so an installed tree works wherever it is put.
+SessionLoad loadGlibSession(const std::vector<std::string>& arguments, ShownFolders& shown);
+
+// Where the module is looked for, first to last, for a program at `program`
+// (its absolute path, symbolic links resolved); no path twice.
+std::vector<std::string> sessionModuleCandidates(const std::string& program);
 
 }  // namespace tvl
