@@ -34,4 +34,6 @@ test_packages=(libgtest-dev libgmock-dev dbus-daemon)
 # The macOS layer's syntax check against GNUstep's headers, and its property lists.
 macos_check_packages=(clang libc++-dev libgnustep-base-dev libgnustep-gui-dev gnustep-make libblocksruntime-dev
                       libxml2-utils)
-optional_test_packages=(nautilus xvfb "${macos_check_packages[@]}")
+optional_test_packages=(nautilus xvfb scrot xdotool lintian "${macos_check_packages[@]}")
+# The throwaway desktop of `scripts/run --demo`.
+demo_packages=(nautilus xvfb dbus-daemon scrot xdotool)
