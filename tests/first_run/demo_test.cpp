@@ -43,10 +43,17 @@ TEST(Demo, ReturnsToTheFolderLastOpenInAThrowawayDesktopAndLeavesNothingBehind) 
     const std::string shots = root / "shots";
     // Everything the demo starts inherits this, so a process left behind shows.
     const std::string marker = "TMPDIR=" + root.path();
-    const auto demo = runToEnd({.arguments = {"bash", TOVELIN_SOURCE_DIR "/scripts/demo", TOVELIN_PROGRAM_PATH, shots},
-                                .environment = Environment::isolated(root.path()).set("TMPDIR", root.path()),
-                                .passAsFd3 = -1},
-                               120s);
+    Finished demo;
+    {
+        ChildProcess script{{.arguments = {"bash", TOVELIN_SOURCE_DIR "/scripts/demo", TOVELIN_PROGRAM_PATH, shots},
+                             .environment = Environment::isolated(root.path()).set("TMPDIR", root.path()),
+                             .passAsFd3 = -1}};
+        // SIGTERM first, should it hang: the demo then stops what it started.
+        demo.status = script.waitForExit(150s);
+        if (!demo.status) script.terminate(20s);
+        demo.out = script.standardOutput();
+        demo.err = script.standardError();
+    }
     ASSERT_EQ(demo.status, std::optional{0}) << demo.out << demo.err;
     EXPECT_EQ(demo.err, "");
     // After the second start, the file manager shows the folder the user had gone to.
