@@ -28,7 +28,7 @@ std::string runningProgram() {
 
 }  // namespace
 
-std::vector<std::string> sessionModuleCandidates(const std::string& program) {
+std::vector<std::string> sessionModuleCandidates(const std::string& program, const SessionModulePlaces& places) {
     std::vector<std::filesystem::path> paths;
     if (!program.empty()) {
         const auto folder = std::filesystem::path{program}.parent_path();
@@ -36,9 +36,9 @@ std::vector<std::string> sessionModuleCandidates(const std::string& program) {
         paths.push_back(folder / "../lib/tovelin" / kModuleFileName);
         // The configured library folder, relative to the prefix: it may be a
         // multiarch one such as lib/x86_64-linux-gnu.
-        paths.push_back(folder / ".." / TOVELIN_SESSION_MODULE_RELATIVE_DIR / kModuleFileName);
+        paths.push_back(folder / ".." / places.relativeLibraryFolder / kModuleFileName);
     }
-    paths.emplace_back(TOVELIN_SESSION_MODULE_INSTALL_PATH);
+    paths.emplace_back(places.configuredPath);
 
     std::vector<std::string> candidates;
     for (const auto& path : paths) {
@@ -50,7 +50,8 @@ std::vector<std::string> sessionModuleCandidates(const std::string& program) {
 
 SessionLoad loadGlibSession(const std::vector<std::string>& arguments, ShownFolders& shown) {
     SessionLoad load;
-    for (const auto& path : sessionModuleCandidates(runningProgram())) {
+    const SessionModulePlaces built{TOVELIN_SESSION_MODULE_RELATIVE_DIR, TOVELIN_SESSION_MODULE_INSTALL_PATH};
+    for (const auto& path : sessionModuleCandidates(runningProgram(), built)) {
         // Never unloaded: the session lives until the process ends.
         void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (module == nullptr) {

@@ -19,8 +19,15 @@ struct SessionLoad {
 // was configured to install it, so an installed tree works wherever it is put.
 SessionLoad loadGlibSession(const std::vector<std::string>& arguments, ShownFolders& shown);
 
+// Where the build put the module: a library folder relative to the install
+// prefix, and the absolute path it was configured to install to.
+struct SessionModulePlaces {
+    std::string relativeLibraryFolder;
+    std::string configuredPath;
+};
+
 // Where the module is looked for, first to last, for a program at `program`
-// (its absolute path, symbolic links resolved); no path twice.
-std::vector<std::string> sessionModuleCandidates(const std::string& program);
+// (its absolute path, symbolic links resolved; empty when unknown); no path twice.
+std::vector<std::string> sessionModuleCandidates(const std::string& program, const SessionModulePlaces& places);
 
 }  // namespace tvl
