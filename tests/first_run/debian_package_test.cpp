@@ -57,7 +57,8 @@ TEST_F(DebianPackage, HoldsTheProgramAndItsDesktopFilesAndLintianFindsNoError) {
                              "usr/share/applications/io.github.tovelin.Tovelin.desktop",
                              "usr/share/icons/hicolor/scalable/apps/io.github.tovelin.Tovelin.svg",
                              "usr/share/icons/hicolor/symbolic/apps/io.github.tovelin.Tovelin-symbolic.svg",
-                             "usr/share/doc/tovelin/copyright", "usr/share/doc/tovelin/changelog.gz"}) {
+                             "usr/share/doc/tovelin/copyright", "usr/share/doc/tovelin/changelog.gz",
+                             "usr/share/man/man1/tovelin.1.gz"}) {
         EXPECT_TRUE(std::filesystem::is_regular_file(unpacked + "/" + file)) << file;
     }
     EXPECT_EQ(readFile(unpacked + "/usr/share/dbus-1/services/io.github.tovelin.Tovelin.service"),
