@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "e2e/bus_client.hpp"
 #include "e2e/child_process.hpp"
@@ -78,6 +80,32 @@ TEST_F(InstalledTree, StartsWhereverItIsMovedAndNamesEveryPathTriedWhenItsModule
                           "  " + moved + "/bin/tovelin-session.so" + missing +
                           "  " + moved + "/" + kModule + missing +
                           "  " + kConfiguredModulePath + missing);
+}
+
+TEST_F(InstalledTree, StartsFromItsDesktopFileCopiedForLogin) {
+    if (!isInstalled("gio")) GTEST_SKIP() << "gio is not installed (Debian package libglib2.0-bin)";
+    const SessionBus bus;
+    ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+    BusClient client{bus.address()};
+    ASSERT_TRUE(client.connected());
+    auto session = environment().set("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    session.set("PATH", prefix + "/bin:" + session.value("PATH"));
+    const std::string autostart = session.value("XDG_CONFIG_HOME") + "/autostart";
+    std::filesystem::create_directories(autostart);
+    const std::string entry = autostart + "/io.github.tovelin.Tovelin.desktop";
+    std::filesystem::copy_file(prefix + "/share/applications/io.github.tovelin.Tovelin.desktop", entry);
+
+    // As the session starts it at login; a second launch hands the running one
+    // an Activate. Each launcher is kept until the end: the program it starts
+    // stays in its process group, which goes with it.
+    std::vector<std::unique_ptr<ChildProcess>> launchers;
+    for (int launch = 1; launch <= 2; ++launch) {
+        SCOPED_TRACE(launch);
+        launchers.push_back(std::make_unique<ChildProcess>(
+            ChildProcess::Options{.arguments = {"gio", "launch", entry}, .environment = session, .passAsFd3 = -1}));
+        EXPECT_EQ(launchers.back()->waitForExit(20s), std::optional{0}) << launchers.back()->standardError();
+        EXPECT_TRUE(waitFor([&] { return client.hasOwner("io.github.tovelin.Tovelin"); }, 10s));
+    }
 }
 
 }  // namespace
