@@ -15,7 +15,17 @@
 namespace tvl::e2e {
 namespace {
 
-TEST(CommandLineHelp, HelpAndVersionPrintAndEndWithoutTakingTheBusName) {
+// What the dynamic loader loaded into the runs whose reports start with `prefix`.
+std::string loadedLibraries(const std::string& prefix) {
+    std::string loaded;
+    const auto folder = std::filesystem::path{prefix}.parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator{folder}) {
+        if (entry.path().string().starts_with(prefix)) loaded += readFile(entry.path().string());
+    }
+    return loaded;
+}
+
+TEST(CommandLineHelp, HelpAndVersionPrintAndEndWithoutTakingTheBusNameOrLoadingGlib) {
     const test::TemporaryDirectory root;
     const SessionBus bus;
     ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
@@ -24,7 +34,10 @@ TEST(CommandLineHelp, HelpAndVersionPrintAndEndWithoutTakingTheBusName) {
     const auto environment = Environment::isolated(root.path())
                                  .set("DBUS_SESSION_BUS_ADDRESS", bus.address())
                                  .set("DISPLAY", ":404")
-                                 .set("TVL_DATA_DIR", root / "data");
+                                 .set("TVL_DATA_DIR", root / "data")
+                                 // The loader reports each library it loads, to files of its own.
+                                 .set("LD_DEBUG", "files")
+                                 .set("LD_DEBUG_OUTPUT", root / "loader");
     struct Row {
         std::vector<std::string> options;
         std::string firstLine;
@@ -53,6 +66,10 @@ TEST(CommandLineHelp, HelpAndVersionPrintAndEndWithoutTakingTheBusName) {
         EXPECT_EQ(tovelin.standardError(), "");
     }
     EXPECT_FALSE(std::filesystem::exists(root / "data")) << "nothing saved";
+    const auto loaded = loadedLibraries(root / "loader");
+    EXPECT_NE(loaded.find("libc.so"), std::string::npos) << "the loader reported nothing";
+    EXPECT_EQ(loaded.find("tovelin-session.so"), std::string::npos);
+    EXPECT_EQ(loaded.find("libglib-2.0"), std::string::npos);
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 namespace tvl {
 
 LinuxPlatform::LinuxPlatform(int argc, char** argv) : process{argc, argv} {
-    // The same rule the launch dispatch applies, asked here only to keep the
-    // diagnostic modes off the bus and GLib out of their process; the
-    // dispatch itself still decides.
+    // The same rule the launch dispatch applies, asked here only to keep every
+    // mode but the normal start (the diagnostic modes, help, version) off the
+    // bus and GLib out of their process; the dispatch itself still decides.
     if (launchModeFor(process.arguments()) == LaunchMode::normal) {
         auto load = loadGlibSession(process.arguments(), shownFolders);
         session = std::move(load.session);
