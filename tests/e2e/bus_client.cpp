@@ -1,5 +1,10 @@
 #include "e2e/bus_client.hpp"
 
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+
 #include "platform/linux/session/glib_ref.hpp"
 #include "platform/linux/session/open_windows_variant.hpp"
 
@@ -52,6 +57,111 @@ void BusClient::activate() {
                            g_variant_new("(a{sv})", &platformData), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1,
                            nullptr, nullptr, nullptr);
     g_dbus_connection_flush_sync(connection.get(), nullptr, nullptr);
+}
+
+bool BusClient::activateAction(const std::string& name) {
+    GVariantBuilder platformData;
+    g_variant_builder_init(&platformData, G_VARIANT_TYPE("a{sv}"));
+    GVariantBuilder parameters;
+    g_variant_builder_init(&parameters, G_VARIANT_TYPE("av"));
+    return static_cast<bool>(call(connection.get(), kProgramName, kProgramPath, "org.freedesktop.Application",
+                                  "ActivateAction", g_variant_new("(sava{sv})", name.c_str(), &parameters, &platformData),
+                                  nullptr));
+}
+
+std::optional<std::vector<std::string>> BusClient::actionNames() {
+    const auto reply = call(connection.get(), kProgramName, kProgramPath, "org.gtk.Actions", "DescribeAll", nullptr,
+                            G_VARIANT_TYPE("(a{s(bgav)})"));
+    if (!reply) return std::nullopt;
+    const auto actions = GlibRef<GVariant>::adopt(g_variant_get_child_value(reply.get(), 0));
+    std::vector<std::string> names;
+    for (gsize index = 0; index < g_variant_n_children(actions.get()); ++index) {
+        const auto entry = GlibRef<GVariant>::adopt(g_variant_get_child_value(actions.get(), index));
+        const auto name = GlibRef<GVariant>::adopt(g_variant_get_child_value(entry.get(), 0));
+        names.emplace_back(g_variant_get_string(name.get(), nullptr));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+namespace {
+
+// One menu of an org.gtk.Menus reply, by its group and menu number.
+using MenuId = std::pair<guint32, guint32>;
+using MenuItems = std::vector<GlibRef<GVariant>>;
+
+constexpr int kMenuDepthLimit = 8;
+
+std::string stringAttribute(GVariant* item, const char* name) {
+    const gchar* text = nullptr;
+    return g_variant_lookup(item, name, "&s", &text) ? std::string{" "} + name + "=" + text : std::string{};
+}
+
+void renderMenu(const std::map<MenuId, MenuItems>& menus, MenuId id, const std::string& indent, int depth,
+                std::vector<std::string>& lines) {
+    const auto found = menus.find(id);
+    if (found == menus.end() || depth > kMenuDepthLimit) {
+        lines.push_back(indent + "missing");
+        return;
+    }
+    for (const auto& item : found->second) {
+        MenuId linked;
+        if (g_variant_lookup(item.get(), ":section", "(uu)", &linked.first, &linked.second)) {
+            lines.push_back(indent + "section");
+            renderMenu(menus, linked, indent + "  ", depth + 1, lines);
+            continue;
+        }
+        lines.push_back(indent + "item" + stringAttribute(item.get(), "label") + stringAttribute(item.get(), "action") +
+                        stringAttribute(item.get(), "accel"));
+        if (g_variant_lookup(item.get(), ":submenu", "(uu)", &linked.first, &linked.second)) {
+            lines.push_back(indent + "  submenu");
+            renderMenu(menus, linked, indent + "    ", depth + 1, lines);
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> BusClient::exportedMenu(const std::string& path) {
+    std::map<MenuId, MenuItems> menus;
+    std::set<guint32> asked;
+    std::set<guint32> wanted{0};
+    // Submenus live in groups of their own, numbered only once their parent is read.
+    while (!wanted.empty() && asked.size() < kMenuDepthLimit) {
+        const guint32 group = *wanted.begin();
+        wanted.erase(wanted.begin());
+        asked.insert(group);
+        GVariantBuilder groups;
+        g_variant_builder_init(&groups, G_VARIANT_TYPE("au"));
+        g_variant_builder_add(&groups, "u", group);
+        const auto reply = call(connection.get(), kProgramName, path.c_str(), "org.gtk.Menus", "Start",
+                                g_variant_new("(au)", &groups), G_VARIANT_TYPE("(a(uuaa{sv}))"));
+        if (!reply) return std::nullopt;
+        const auto entries = GlibRef<GVariant>::adopt(g_variant_get_child_value(reply.get(), 0));
+        for (gsize index = 0; index < g_variant_n_children(entries.get()); ++index) {
+            const auto entry = GlibRef<GVariant>::adopt(g_variant_get_child_value(entries.get(), index));
+            MenuId id;
+            GVariant* items = nullptr;
+            g_variant_get(entry.get(), "(uu@aa{sv})", &id.first, &id.second, &items);
+            const auto ownedItems = GlibRef<GVariant>::adopt(items);
+            auto& list = menus[id];
+            for (gsize itemIndex = 0; itemIndex < g_variant_n_children(items); ++itemIndex) {
+                auto item = GlibRef<GVariant>::adopt(g_variant_get_child_value(items, itemIndex));
+                for (const char* link : {":section", ":submenu"}) {
+                    MenuId linked;
+                    if (g_variant_lookup(item.get(), link, "(uu)", &linked.first, &linked.second) &&
+                        !asked.contains(linked.first)) {
+                        wanted.insert(linked.first);
+                    }
+                }
+                list.push_back(std::move(item));
+            }
+        }
+    }
+    if (!menus.contains(MenuId{0, 0})) return std::nullopt;
+    std::vector<std::string> lines;
+    renderMenu(menus, MenuId{0, 0}, "", 0, lines);
+    return lines;
 }
 
 bool BusClient::showFolder(const std::string& uri) {

@@ -27,6 +27,16 @@ public:
     // org.freedesktop.Application.Activate on the program, sent without
     // waiting for a reply, so that a burst leaves within moments.
     void activate();
+    // org.freedesktop.Application.ActivateAction on the program; answers
+    // whether it replied without an error.
+    bool activateAction(const std::string& name);
+    // The actions org.gtk.Actions.DescribeAll lists, sorted; nothing on any error.
+    std::optional<std::vector<std::string>> actionNames();
+    // The program's menu model at `path` over org.gtk.Menus, one line per
+    // item ("item label=… action=… accel=…"), each section and submenu
+    // ("section", "submenu") followed by its items indented by two spaces;
+    // nothing on any error or before anything is exported there.
+    std::optional<std::vector<std::string>> exportedMenu(const std::string& path);
 
     // Asks the file manager; answers whether it replied without an error.
     bool showFolder(const std::string& uri);

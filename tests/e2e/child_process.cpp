@@ -94,9 +94,11 @@ std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds timeout) 
 
 bool ChildProcess::running() { return pid > 0 && !reap(false); }
 
-std::optional<int> ChildProcess::terminate(std::chrono::milliseconds grace) {
+std::optional<int> ChildProcess::terminate(std::chrono::milliseconds grace) { return stop(SIGTERM, grace); }
+
+std::optional<int> ChildProcess::stop(int signal, std::chrono::milliseconds grace) {
     if (!running()) return status;
-    ::kill(pid, SIGTERM);
+    ::kill(pid, signal);
     if (!waitForExit(grace)) {
         ::kill(-pid, SIGKILL);
         reap(true);

@@ -36,6 +36,8 @@ public:
     bool running();
     // SIGTERM, then SIGKILL if the program has not ended within `grace`.
     std::optional<int> terminate(std::chrono::milliseconds grace);
+    // `signal`, then SIGKILL if the program has not ended within `grace`.
+    std::optional<int> stop(int signal, std::chrono::milliseconds grace);
 
     std::string standardOutput() const;
     std::string standardError() const;

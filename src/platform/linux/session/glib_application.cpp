@@ -1,8 +1,8 @@
 #include "platform/linux/session/glib_application.hpp"
 
 #include <array>
+#include <string>
 #include <utility>
-
 
 namespace tvl {
 
@@ -21,14 +21,41 @@ int GlibApplication::run() {
     std::string programPath = arguments.empty() ? std::string{"tovelin"} : arguments.front();
     std::array<char*, 2> argv{programPath.data(), nullptr};
     const int status = g_application_run(application.get(), 1, argv.data());
-    activateHandler.disconnect();
-    startupHandler.disconnect();
-    launch.destroy();
+    withdraw();
     application.reset();
     return status;
 }
 
-void GlibApplication::setMainMenu(const Menu& menu) { mainMenu = menu; }
+void GlibApplication::withdraw() {
+    terminationSignals.reset();
+    menuExport.reset();
+    actions.reset();
+    activateHandler.disconnect();
+    startupHandler.disconnect();
+    launch.destroy();
+}
+
+void GlibApplication::setMainMenu(const Menu& menu) {
+    mainMenu = menu;
+    if (application) installMenu();
+}
+
+void GlibApplication::installMenu() {
+    // The old ones go first: they are withdrawn by name.
+    menuExport.reset();
+    actions.reset();
+    actions = std::make_unique<GlibActions>(G_ACTION_MAP(application.get()), *mainMenu,
+                                            [this](MenuAction action) { deliver(action); });
+    // Beside the application's own objects, where GTK puts an application's menu bar.
+    if (const char* objectPath = g_application_get_dbus_object_path(application.get())) {
+        menuExport = std::make_unique<GlibMenuExport>(g_application_get_dbus_connection(application.get()),
+                                                      std::string{objectPath} + "/menus/menubar", *mainMenu);
+    }
+}
+
+void GlibApplication::deliver(MenuAction action) {
+    if (delegate != nullptr) deliverMenuAction(action, *delegate, *this);
+}
 
 void GlibApplication::terminate() {
     if (application) g_application_quit(application.get());
@@ -62,6 +89,9 @@ void GlibApplication::reopen() {
 void GlibApplication::start() {
     // Runs until quit: there is no window to keep the application alive.
     g_application_hold(application.get());
+    // Only here, in the instance that stays: one that hands its start to a
+    // running instance ends within moments anyway.
+    terminationSignals = std::make_unique<GlibTerminationSignals>([this] { terminate(); });
     scheduleLaunch();
 }
 

@@ -2,12 +2,16 @@
 
 #include <gio/gio.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/application.hpp"
+#include "platform/linux/session/glib_actions.hpp"
+#include "platform/linux/session/glib_menu_export.hpp"
 #include "platform/linux/session/glib_ref.hpp"
+#include "platform/linux/session/glib_termination_signals.hpp"
 
 namespace tvl {
 
@@ -42,6 +46,10 @@ private:
     void scheduleLaunch();
     void finishLaunching();
     void reopen();
+    void installMenu();
+    void deliver(MenuAction action);
+    // Everything made for the running loop, withdrawn while the bus is still there.
+    void withdraw();
 
     static void onStartup(GApplication* application, gpointer self) noexcept;
     static void onActivate(GApplication* application, gpointer self) noexcept;
@@ -52,6 +60,9 @@ private:
     std::optional<Menu> mainMenu;
     GlibRef<GApplication> application;
     AttachedSource launch;
+    std::unique_ptr<GlibTerminationSignals> terminationSignals;
+    std::unique_ptr<GlibActions> actions;
+    std::unique_ptr<GlibMenuExport> menuExport;
     SignalConnection startupHandler;
     SignalConnection activateHandler;
 };

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/menu.hpp"
+
+namespace tvl {
+
+// The names the menu's actions carry on the desktop: GApplication actions,
+// reachable as `gapplication action <id> NAME` and listed in the desktop file.
+// Empty for an item without an action.
+inline std::string_view actionName(MenuAction action) {
+    switch (action) {
+        case MenuAction::menuOpenLast:
+            return "open-last";
+        case MenuAction::menuOpenNew:
+            return "new-window";
+        case MenuAction::terminate:
+            return "quit";
+        case MenuAction::none:
+            break;
+    }
+    return {};
+}
+
+// An application action as a menu model names it.
+inline std::string applicationActionName(MenuAction action) { return "app." + std::string{actionName(action)}; }
+
+// The default modifier the platform adds to a key equivalent.
+inline constexpr std::string_view kShortcutModifier = "Control";
+
+}  // namespace tvl

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include "platform/linux/session/glib_ref.hpp"
+#include "platform/menu.hpp"
+
+namespace tvl {
+
+// The menu as a GMenuModel, as GTK's menu bars and the global-menu hosts read
+// it: each item labelled with its title, bound to its application action
+// ("app.open-last") and its accelerator ("<Control>o"), a submenu as a linked
+// submenu. A menu model has no separator items; separators split a menu into
+// sections, which hosts draw with a line between them.
+GlibRef<GMenuModel> makeMenuModel(const Menu& menu);
+
+}  // namespace tvl

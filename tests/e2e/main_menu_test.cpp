@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <csignal>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/child_process.hpp"
+#include "e2e/tovelin_fixture.hpp"
+#include "e2e/wait.hpp"
+
+namespace tvl::e2e {
+namespace {
+
+constexpr const char* kMenuBarPath = "/io/github/tovelin/Tovelin/menus/menubar";
+constexpr auto kTick = 2s;
+
+class MainMenu : public TovelinFixture {
+protected:
+    // Started, and its menu and actions installed.
+    ChildProcess& startAndWaitForMenu(const Environment& variables) {
+        auto& tovelin = start(variables);
+        EXPECT_TRUE(waitFor([&] { return client.exportedMenu(kMenuBarPath).has_value(); }, 10s))
+            << tovelin.standardError();
+        return tovelin;
+    }
+};
+
+TEST_F(MainMenu, EachActionRunsItsCommandWhicheverWayItIsActivated) {
+    const auto remembered = folder("remembered");
+    const auto home = environment().value("HOME");
+    remember(remembered + "/");
+    fake.control(windowLine("/w/1", {remembered}));
+    auto& tovelin = startAndWaitForMenu(environment());
+    ASSERT_TRUE(waitForShown(1)) << tovelin.standardError();
+    EXPECT_EQ(client.actionNames(), (std::vector<std::string>{"new-window", "open-last", "quit"}));
+
+    // Commands act at once, outside the return flow's debounce: no waiting between them.
+    ASSERT_TRUE(client.activateAction("open-last"));
+    ASSERT_TRUE(waitForShown(2));
+    ASSERT_TRUE(client.activateAction("new-window"));
+    ASSERT_TRUE(waitForShown(3));
+    EXPECT_EQ(shownFolders(), (std::vector<std::string>{remembered, remembered, home}));
+    EXPECT_FALSE(client.activateAction("no-such-action"));
+
+    if (!isInstalled("gapplication")) GTEST_SKIP() << "gapplication (libglib2.0-bin) is not installed";
+    const auto viaTool = runToEnd({.arguments = {"gapplication", "action", "io.github.tovelin.Tovelin", "new-window"},
+                                   .environment = environment(),
+                                   .passAsFd3 = -1},
+                                  10s);
+    EXPECT_EQ(viaTool.status, std::optional{0}) << viaTool.err;
+    ASSERT_TRUE(waitForShown(4));
+    EXPECT_EQ(shownFolders().back(), home);
+}
+
+TEST_F(MainMenu, IsExportedWithTheTitlesOfTheLanguageChosenAtStart) {
+    struct Row {
+        const char* name;
+        const char* variable;
+        const char* value;
+        std::vector<std::string> menu;
+    };
+    const Row rows[] = {
+        {"English",
+         "LANGUAGE",
+         "en_US",
+         {"item",
+          "  submenu",
+          "    section",
+          "      item label=Open Last Folder action=app.open-last accel=<Control>o",
+          "      item label=New File Manager Window action=app.new-window accel=<Control>n",
+          "    section",
+          "      item label=Quit Tovelin action=app.quit accel=<Control>q"}},
+        {"Chinese",
+         "LANG",
+         "zh_CN.UTF-8",
+         {"item",
+          "  submenu",
+          "    section",
+          "      item label=打开上次的文件夹 action=app.open-last accel=<Control>o",
+          "      item label=打开新的文件管理器窗口 action=app.new-window accel=<Control>n",
+          "    section",
+          "      item label=退出Tovelin action=app.quit accel=<Control>q"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto& tovelin = startAndWaitForMenu(environment().set(row.variable, row.value));
+        EXPECT_EQ(client.exportedMenu(kMenuBarPath), row.menu);
+        ASSERT_EQ(tovelin.terminate(5s), std::optional{0});
+    }
+}
+
+TEST_F(MainMenu, QuitAndTerminationSignalsEndWithStatusZeroAbandoningWorkInFlight) {
+    struct Row {
+        const char* name;
+        // The quit action when 0.
+        int signal;
+        // A tracking pass rather than the first return is waiting for the file manager.
+        bool trackingPass;
+    };
+    const Row rows[] = {
+        {"quit, a return in flight", 0, false},
+        {"quit, a tracking pass in flight", 0, true},
+        {"SIGTERM, a return in flight", SIGTERM, false},
+        {"SIGINT, a tracking pass in flight", SIGINT, true},
+    };
+    const auto front = folder("front");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A saved path that is not a folder: the first return has to ask.
+        remember(root / "gone/");
+        const auto queriesBefore = fake.propertyQueries();
+        const auto shownBefore = fake.shownUris().size();
+        fake.control(row.trackingPass ? windowLine("/w/1", {front}) : "answer hang\n");
+
+        auto& tovelin = startAndWaitForMenu(environment());
+        if (row.trackingPass) {
+            // The first return saves the front folder; then the tracker's next query hangs.
+            ASSERT_TRUE(waitForShown(shownBefore + 1)) << tovelin.standardError();
+            fake.control("answer hang\n");
+            const auto queries = fake.propertyQueries();
+            // Single flight: once the hanging query arrives, every earlier pass has finished.
+            ASSERT_TRUE(waitFor([&] { return fake.propertyQueries() > queries; }, kTick + 3s));
+        } else {
+            ASSERT_TRUE(waitFor([&] { return fake.propertyQueries() > queriesBefore; }, 10s));
+        }
+        const auto savedBefore = saved();
+        struct stat before{};
+        ASSERT_EQ(::stat(lastFolderFile().c_str(), &before), 0);
+
+        std::optional<int> status;
+        if (row.signal == 0) {
+            // The reply may or may not leave before the loop ends; the exit is what counts.
+            client.activateAction("quit");
+            status = tovelin.waitForExit(5s);
+        } else {
+            status = tovelin.stop(row.signal, 5s);
+        }
+        EXPECT_EQ(status, std::optional{0}) << tovelin.standardError();
+        struct stat after{};
+        ASSERT_EQ(::stat(lastFolderFile().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        EXPECT_EQ(saved(), savedBefore);
+    }
+}
+
+}  // namespace
+}  // namespace tvl::e2e
