@@ -29,7 +29,7 @@ install_packages() {
     fi
 }
 
-build_packages=(cmake ninja-build g++ pkg-config libutf8proc-dev libglib2.0-dev)
+build_packages=(cmake ninja-build g++ pkg-config libutf8proc-dev libglib2.0-dev libdbusmenu-glib-dev)
 test_packages=(libgtest-dev libgmock-dev dbus-daemon desktop-file-utils libglib2.0-bin)
 # The macOS layer's syntax check against GNUstep's headers, and its property lists.
 macos_check_packages=(clang libc++-dev libgnustep-base-dev libgnustep-gui-dev gnustep-make libblocksruntime-dev

@@ -48,6 +48,15 @@ bool BusClient::hasOwner(const std::string& name) {
     return owned != FALSE;
 }
 
+std::string BusClient::nameOwner(const std::string& name) {
+    const auto reply = call(connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                            "GetNameOwner", g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(s)"));
+    if (!reply) return "";
+    const gchar* owner = nullptr;
+    g_variant_get(reply.get(), "(&s)", &owner);
+    return owner;
+}
+
 void BusClient::activate() {
     if (!connection) return;
     GVariantBuilder platformData;

@@ -23,6 +23,8 @@ public:
 
     bool connected() const { return static_cast<bool>(connection); }
     bool hasOwner(const std::string& name);
+    // The unique name that owns `name`; empty when none does.
+    std::string nameOwner(const std::string& name);
 
     // org.freedesktop.Application.Activate on the program, sent without
     // waiting for a reply, so that a burst leaves within moments.

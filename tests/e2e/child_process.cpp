@@ -33,6 +33,13 @@ std::string readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>{in}, std::istreambuf_iterator<char>{}};
 }
 
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in{text};
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 bool isInstalled(const std::string& program) {
     const char* path = std::getenv("PATH");
     std::istringstream folders{path != nullptr ? path : ""};

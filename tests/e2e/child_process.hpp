@@ -63,6 +63,8 @@ Finished runToEnd(ChildProcess::Options options, std::chrono::milliseconds timeo
 void expectOnlyLine(const Finished& run, int status, const std::string& line);
 
 std::string readFile(const std::string& path);
+// A text's lines, without their line feeds.
+std::vector<std::string> linesOf(const std::string& text);
 
 // Whether PATH holds an executable of that name.
 bool isInstalled(const std::string& program);

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "e2e/bus_client.hpp"
 #include "e2e/programs.hpp"
@@ -11,13 +10,6 @@
 namespace tvl::e2e {
 
 namespace {
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in{text};
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 ChildProcess::Options fakeOptions(const SessionBus& bus, const std::string& root, const std::string& control,
                                   const std::string& shown) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/main_menu.hpp"
-#include "platform/linux/session/glib_action_names.hpp"
+#include "platform/linux/session/desktop_menu_names.hpp"
 #include "platform/linux/session/glib_application.hpp"
 #include "platform/linux/session/glib_ref.hpp"
 #include "support/fake_languages.hpp"

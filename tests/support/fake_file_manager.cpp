@@ -18,10 +18,7 @@
 // Standard output says "ready" once the name is owned and "get" for each
 // property query received, so tests wait on events instead of time.
 
-#include <fcntl.h>
 #include <gio/gio.h>
-#include <glib-unix.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -31,11 +28,14 @@
 #include <vector>
 
 #include "platform/linux/session/glib_ref.hpp"
+#include "support/fake_bus_peer.hpp"
 
 namespace {
 
 using tvl::GlibRef;
 using tvl::GlibString;
+using tvl::test::appendLine;
+using tvl::test::say;
 
 constexpr const char* kName = "org.freedesktop.FileManager1";
 constexpr const char* kPath = "/org/freedesktop/FileManager1";
@@ -70,19 +70,11 @@ struct Control {
 struct FakeFileManager {
     std::string controlPath;
     std::string shownLogPath;
-    GlibRef<GMainLoop> loop;
     GlibRef<GDBusNodeInfo> introspection;
     // Never answered while "hang" is set.
     std::vector<GlibRef<GDBusMethodInvocation>> hanging;
     unsigned nextWindow = 1;
-    int status = 0;
 };
-
-void say(const char* line) {
-    std::fputs(line, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 Control readControl(const std::string& path) {
     Control control;
@@ -118,15 +110,6 @@ void writeControl(const std::string& path, const Control& control) {
         }
     }
     std::rename(temporary.c_str(), path.c_str());
-}
-
-void appendLine(const std::string& path, const std::string& line) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    const std::string text = line + "\n";
-    const auto written = ::write(fd, text.data(), text.size());
-    static_cast<void>(written);
-    ::close(fd);
 }
 
 // Compared by their paths, as GLib decodes them; without GFile, whose VFS
@@ -240,19 +223,6 @@ void onBusAcquired(GDBusConnection* connection, const gchar*, gpointer data) {
     }
 }
 
-void onNameAcquired(GDBusConnection*, const gchar*, gpointer) { say("ready"); }
-
-void onNameLost(GDBusConnection*, const gchar*, gpointer data) {
-    auto& fake = *static_cast<FakeFileManager*>(data);
-    fake.status = 1;
-    g_main_loop_quit(fake.loop.get());
-}
-
-gboolean onTerminate(gpointer data) {
-    g_main_loop_quit(static_cast<FakeFileManager*>(data)->loop.get());
-    return G_SOURCE_REMOVE;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -263,14 +233,6 @@ int main(int argc, char** argv) {
     FakeFileManager fake;
     fake.controlPath = argv[1];
     fake.shownLogPath = argv[2];
-    fake.loop = GlibRef<GMainLoop>::adopt(g_main_loop_new(nullptr, FALSE));
     fake.introspection = GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kIntrospection, nullptr));
-
-    g_unix_signal_add(SIGTERM, onTerminate, &fake);
-    g_unix_signal_add(SIGINT, onTerminate, &fake);
-    const guint owner = g_bus_own_name(G_BUS_TYPE_SESSION, kName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, onBusAcquired,
-                                       onNameAcquired, onNameLost, &fake, nullptr);
-    g_main_loop_run(fake.loop.get());
-    g_bus_unown_name(owner);
-    return fake.status;
+    return tvl::test::serveName(kName, onBusAcquired, &fake);
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/linux/session/glib_action_names.hpp"
+#include "platform/linux/session/desktop_menu_names.hpp"
 
 namespace tvl {
 

@@ -4,6 +4,15 @@
 #include <string>
 #include <utility>
 
+#include "platform/linux/session/desktop_menu_names.hpp"
+
+namespace {
+
+// Where the tray icon's menu lives, beside the item itself.
+constexpr const char* kTrayMenuPath = "/MenuBar";
+
+}  // namespace
+
 namespace tvl {
 
 GlibApplication::GlibApplication(std::vector<std::string> commandLine) : arguments{std::move(commandLine)} {}
@@ -28,6 +37,8 @@ int GlibApplication::run() {
 
 void GlibApplication::withdraw() {
     terminationSignals.reset();
+    trayItem.reset();
+    trayMenu.reset();
     menuExport.reset();
     actions.reset();
     activateHandler.disconnect();
@@ -41,15 +52,32 @@ void GlibApplication::setMainMenu(const Menu& menu) {
 }
 
 void GlibApplication::installMenu() {
-    // The old ones go first: they are withdrawn by name.
+    // The old ones go first: they are withdrawn by name and by path.
+    trayItem.reset();
+    trayMenu.reset();
     menuExport.reset();
     actions.reset();
     actions = std::make_unique<GlibActions>(G_ACTION_MAP(application.get()), *mainMenu,
                                             [this](MenuAction action) { deliver(action); });
+    GDBusConnection* connection = g_application_get_dbus_connection(application.get());
+    const char* objectPath = g_application_get_dbus_object_path(application.get());
+    if (connection == nullptr || objectPath == nullptr) return;
     // Beside the application's own objects, where GTK puts an application's menu bar.
-    if (const char* objectPath = g_application_get_dbus_object_path(application.get())) {
-        menuExport = std::make_unique<GlibMenuExport>(g_application_get_dbus_connection(application.get()),
-                                                      std::string{objectPath} + "/menus/menubar", *mainMenu);
+    menuExport =
+        std::make_unique<GlibMenuExport>(connection, std::string{objectPath} + "/menus/menubar", *mainMenu);
+    // The session bus, as the application's own connection is.
+    trayMenu = std::make_unique<DbusmenuExport>(kTrayMenuPath, *mainMenu,
+                                                [this](MenuAction action) { activateAction(action); });
+    // A click is a reopen, as Activate on the bus is; a middle click opens the last folder.
+    trayItem = std::make_unique<StatusNotifierItem>(
+        connection, kTrayMenuPath, [this] { reopen(); },
+        [this] { activateAction(MenuAction::menuOpenLast); });
+}
+
+void GlibApplication::activateAction(MenuAction action) {
+    const std::string name{actionName(action)};
+    if (g_action_group_has_action(G_ACTION_GROUP(application.get()), name.c_str())) {
+        g_action_group_activate_action(G_ACTION_GROUP(application.get()), name.c_str(), nullptr);
     }
 }
 

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "platform/application.hpp"
+#include "platform/linux/session/dbusmenu_export.hpp"
 #include "platform/linux/session/glib_actions.hpp"
 #include "platform/linux/session/glib_menu_export.hpp"
 #include "platform/linux/session/glib_ref.hpp"
 #include "platform/linux/session/glib_termination_signals.hpp"
+#include "platform/linux/session/status_notifier_item.hpp"
 
 namespace tvl {
 
@@ -48,6 +50,8 @@ private:
     void reopen();
     void installMenu();
     void deliver(MenuAction action);
+    // Through the application's actions, as `gapplication action` reaches them.
+    void activateAction(MenuAction action);
     // Everything made for the running loop, withdrawn while the bus is still there.
     void withdraw();
 
@@ -63,6 +67,8 @@ private:
     std::unique_ptr<GlibTerminationSignals> terminationSignals;
     std::unique_ptr<GlibActions> actions;
     std::unique_ptr<GlibMenuExport> menuExport;
+    std::unique_ptr<DbusmenuExport> trayMenu;
+    std::unique_ptr<StatusNotifierItem> trayItem;
     SignalConnection startupHandler;
     SignalConnection activateHandler;
 };

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/session/glib_action_names.hpp"
+#include "platform/linux/session/desktop_menu_names.hpp"
 
 namespace tvl {
 
@@ -13,7 +13,8 @@ namespace {
 constexpr const char* kAcceleratorAttribute = "accel";
 
 GlibRef<GMenuItem> makeItem(const MenuItem& item) {
-    auto made = GlibRef<GMenuItem>::adopt(g_menu_item_new(item.title.empty() ? nullptr : item.title.c_str(), nullptr));
+    const std::string label = menuLabel(item.title);
+    auto made = GlibRef<GMenuItem>::adopt(g_menu_item_new(label.empty() ? nullptr : label.c_str(), nullptr));
     if (item.action != MenuAction::none) {
         g_menu_item_set_detailed_action(made.get(), applicationActionName(item.action).c_str());
     }

@@ -30,4 +30,15 @@ inline std::string applicationActionName(MenuAction action) { return "app." + st
 // The default modifier the platform adds to a key equivalent.
 inline constexpr std::string_view kShortcutModifier = "Control";
 
+// A title as a menu label: desktop menus take "_" to mark the access key, so
+// each one the title holds is doubled to show as itself.
+inline std::string menuLabel(std::string_view title) {
+    std::string label;
+    for (const char character : title) {
+        if (character == '_') label += '_';
+        label += character;
+    }
+    return label;
+}
+
 }  // namespace tvl

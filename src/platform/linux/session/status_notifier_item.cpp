@@ -1,0 +1,115 @@
+#include "platform/linux/session/status_notifier_item.hpp"
+
+#include <string_view>
+#include <utility>
+
+#include "platform/linux/session/glib_application.hpp"
+
+namespace tvl {
+
+namespace {
+
+constexpr const char* kItemPath = "/StatusNotifierItem";
+constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
+constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
+constexpr const char* kItemId = "tovelin";
+constexpr const char* kItemTitle = "Tovelin";
+
+constexpr const char* kIntrospection = R"xml(<node>
+  <interface name="org.kde.StatusNotifierItem">
+    <property name="Category" type="s" access="read"/>
+    <property name="Id" type="s" access="read"/>
+    <property name="Title" type="s" access="read"/>
+    <property name="Status" type="s" access="read"/>
+    <property name="IconName" type="s" access="read"/>
+    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
+    <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="Menu" type="o" access="read"/>
+    <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
+    <signal name="NewTitle"/>
+    <signal name="NewIcon"/>
+    <signal name="NewToolTip"/>
+    <signal name="NewStatus"><arg name="status" type="s"/></signal>
+  </interface>
+</node>)xml";
+
+}  // namespace
+
+StatusNotifierItem::StatusNotifierItem(GDBusConnection* busConnection, std::string itemMenuPath,
+                                       std::function<void()> onActivate, std::function<void()> onSecondaryActivate)
+    : connection{GlibRef<GDBusConnection>::share(busConnection)},
+      menuPath{std::move(itemMenuPath)},
+      activate{std::move(onActivate)},
+      secondaryActivate{std::move(onSecondaryActivate)},
+      introspection{GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kIntrospection, nullptr))} {
+    static const GDBusInterfaceVTable vtable{&StatusNotifierItem::onMethodCall, &StatusNotifierItem::onGetProperty,
+                                             nullptr, {}};
+    const guint id = g_dbus_connection_register_object(connection.get(), kItemPath,
+                                                       g_dbus_node_info_lookup_interface(introspection.get(),
+                                                                                         kItemInterface),
+                                                       &vtable, this, nullptr, nullptr);
+    // Where the path is taken there is no item to offer a watcher.
+    if (id == 0) return;
+    registration = RegisteredObject{connection.get(), id};
+    watcher = NameWatch{g_bus_watch_name_on_connection(connection.get(), kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                                       &StatusNotifierItem::onWatcherAppeared, nullptr, this,
+                                                       nullptr)};
+}
+
+void StatusNotifierItem::registerWithWatcher() {
+    // The connection's own name, so the watcher finds the item at the usual
+    // path and drops it when the program's connection goes. No reply is
+    // awaited: a watcher that never answers must not hold anything up.
+    g_dbus_connection_call(connection.get(), kWatcherName, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
+                           g_variant_new("(s)", g_dbus_connection_get_unique_name(connection.get())), nullptr,
+                           G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
+}
+
+void StatusNotifierItem::call(const gchar* method, GDBusMethodInvocation* invocation) {
+    // Answered first: what the click starts may take a while.
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    const std::string_view name{method};
+    if (name == "Activate") {
+        activate();
+    } else if (name == "SecondaryActivate") {
+        secondaryActivate();
+    }
+    // ContextMenu and Scroll: the host shows the menu itself, and there is nothing to scroll.
+}
+
+GVariant* StatusNotifierItem::property(const gchar* name) const {
+    const std::string_view property{name};
+    if (property == "Category") return g_variant_new_string("ApplicationStatus");
+    if (property == "Id") return g_variant_new_string(kItemId);
+    if (property == "Title") return g_variant_new_string(kItemTitle);
+    if (property == "Status") return g_variant_new_string("Active");
+    if (property == "IconName") return g_variant_new_string(kApplicationId);
+    if (property == "ToolTip") {
+        return g_variant_new("(s@a(iiay)ss)", kApplicationId, g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0),
+                             kItemTitle, "");
+    }
+    if (property == "ItemIsMenu") return g_variant_new_boolean(FALSE);
+    if (property == "Menu") return g_variant_new_object_path(menuPath.c_str());
+    return nullptr;
+}
+
+void StatusNotifierItem::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                      const gchar* methodName, GVariant*, GDBusMethodInvocation* invocation,
+                                      gpointer self) noexcept {
+    static_cast<StatusNotifierItem*>(self)->call(methodName, invocation);
+}
+
+GVariant* StatusNotifierItem::onGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                            const gchar* propertyName, GError**, gpointer self) noexcept {
+    return static_cast<StatusNotifierItem*>(self)->property(propertyName);
+}
+
+void StatusNotifierItem::onWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer self) noexcept {
+    static_cast<StatusNotifierItem*>(self)->registerWithWatcher();
+}
+
+}  // namespace tvl

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/child_process.hpp"
+#include "e2e/fake_status_notifier_watcher_process.hpp"
+#include "e2e/tovelin_fixture.hpp"
+#include "e2e/wait.hpp"
+
+namespace tvl::e2e {
+namespace {
+
+constexpr const char* kApplicationName = "io.github.tovelin.Tovelin";
+constexpr const char* kMenuBarPath = "/io/github/tovelin/Tovelin/menus/menubar";
+
+using Registration = FakeStatusNotifierWatcherProcess::Registration;
+
+class TrayIcon : public TovelinFixture {
+protected:
+    Environment english() const { return environment().set("LANGUAGE", "en_US"); }
+
+    std::unique_ptr<FakeStatusNotifierWatcherProcess> startWatcher() {
+        auto watcher = std::make_unique<FakeStatusNotifierWatcherProcess>(bus);
+        EXPECT_TRUE(watcher->ready()) << watcher->process().standardError();
+        return watcher;
+    }
+
+    // The one registration the watcher gets from the running program: its
+    // own connection, naming itself.
+    std::optional<std::string> registeredService(const FakeStatusNotifierWatcherProcess& watcher) {
+        if (!waitFor([&] { return !watcher.registrations().empty(); }, 10s)) return std::nullopt;
+        const auto owner = client.nameOwner(kApplicationName);
+        EXPECT_EQ(watcher.registrations(), (std::vector<Registration>{{owner, owner}}));
+        return owner;
+    }
+
+    Finished panel(const std::string& service, std::vector<std::string> command) {
+        return runTrayPanel(bus, root.path(), service, std::move(command));
+    }
+};
+
+TEST_F(TrayIcon, RegistersWithTheWatcherAndShowsTheInstalledMenu) {
+    const auto watcher = startWatcher();
+    start(english());
+    const auto service = registeredService(*watcher);
+    ASSERT_TRUE(service.has_value());
+
+    const auto shown = panel(*service, {"show"});
+    EXPECT_EQ(shown.status, std::optional{0}) << shown.err;
+    EXPECT_EQ(linesOf(shown.out), (std::vector<std::string>{
+                                      "Category='ApplicationStatus'",
+                                      "Id='tovelin'",
+                                      "Title='Tovelin'",
+                                      "Status='Active'",
+                                      "IconName='io.github.tovelin.Tovelin'",
+                                      "ToolTip=('io.github.tovelin.Tovelin', [], 'Tovelin', '')",
+                                      "ItemIsMenu=false",
+                                      "Menu='/MenuBar'",
+                                      "item label=Open Last Folder",
+                                      "item label=New File Manager Window",
+                                      "separator",
+                                      "item label=Quit Tovelin",
+                                      "shortcuts: Control+o Control+n - Control+q",
+                                  }));
+}
+
+TEST_F(TrayIcon, ClicksAndMenuItemsRunTheCommandsAndQuitEndsTheProgram) {
+    const auto remembered = folder("remembered");
+    const auto home = environment().value("HOME");
+    remember(remembered + "/");
+    fake.control(windowLine("/w/1", {remembered}));
+    const auto watcher = startWatcher();
+    auto& tovelin = start(english());
+    const auto service = registeredService(*watcher);
+    ASSERT_TRUE(service.has_value());
+    ASSERT_TRUE(waitForShown(1)) << tovelin.standardError();
+
+    struct Row {
+        const char* name;
+        std::vector<std::string> command;
+        std::string opened;
+    };
+    // In this order: once "Open Last Folder" has run, a reopen passes the debounce at once.
+    const Row rows[] = {
+        {"menu item 2", {"click", "New File Manager Window"}, home},
+        {"menu item 1", {"click", "Open Last Folder"}, remembered},
+        {"middle click: Open Last Folder", {"secondary-activate"}, remembered},
+        {"click: a reopen, through the return flow", {"activate"}, remembered},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto before = fake.shownUris().size();
+        const auto clicked = panel(*service, row.command);
+        ASSERT_EQ(clicked.status, std::optional{0}) << clicked.err;
+        ASSERT_TRUE(waitForShown(before + 1));
+        EXPECT_EQ(shownFolders().back(), row.opened);
+    }
+
+    const auto quit = panel(*service, {"click", "Quit Tovelin"});
+    EXPECT_EQ(quit.status, std::optional{0}) << quit.err;
+    EXPECT_EQ(tovelin.waitForExit(5s), std::optional{0});
+    EXPECT_EQ(saved(), remembered + "/\n");
+}
+
+TEST_F(TrayIcon, AWatcherThatComesLaterOrComesBackGetsTheItemOnce) {
+    auto& tovelin = start(english());
+    ASSERT_TRUE(waitFor([&] { return client.exportedMenu(kMenuBarPath).has_value(); }, 10s))
+        << tovelin.standardError();
+
+    auto first = startWatcher();
+    ASSERT_TRUE(registeredService(*first).has_value());
+    ASSERT_EQ(first->process().terminate(5s), std::optional{0});
+    first.reset();
+
+    const auto second = startWatcher();
+    const auto service = registeredService(*second);
+    ASSERT_TRUE(service.has_value());
+    const auto shown = panel(*service, {"show"});
+    EXPECT_EQ(shown.status, std::optional{0}) << shown.err;
+    // Still the one registration, once the item has been read through it.
+    EXPECT_EQ(second->registrations().size(), 1U);
+    EXPECT_TRUE(tovelin.running());
+}
+
+}  // namespace
+}  // namespace tvl::e2e

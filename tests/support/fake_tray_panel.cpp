@@ -1,0 +1,207 @@
+// A stand-in for a tray panel: reads a StatusNotifierItem as a panel does and
+// clicks it, on the session bus it is started on.
+//
+//   tovelin_fake_tray_panel SERVICE show
+//   tovelin_fake_tray_panel SERVICE click LABEL
+//   tovelin_fake_tray_panel SERVICE activate | secondary-activate
+//
+// SERVICE is what the item registered with the watcher; the item is at
+// /StatusNotifierItem there. "show" prints each of the item's properties as
+// "NAME=VALUE" (GVariant text, by name), then its menu as libdbusmenu-glib's
+// client sees it, one line per item ("item label=…", "separator"), a
+// submenu's items indented by two spaces, and last the top-level items'
+// shortcuts on one line ("shortcuts: Control+o - …"). "click" sends the
+// menu item with that label a click and waits for the outcome of the event.
+// Ends with status 0, or 1 and a reason on standard error; every wait has a deadline.
+
+#include <gio/gio.h>
+#include <libdbusmenu-glib/client.h>
+#include <libdbusmenu-glib/menuitem.h>
+
+#include <cstdio>
+#include <string>
+
+#include "linux/main_context_wait.hpp"
+#include "platform/linux/session/glib_ref.hpp"
+
+namespace {
+
+using tvl::GlibRef;
+using tvl::GlibString;
+
+constexpr const char* kItemPath = "/StatusNotifierItem";
+constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
+constexpr int kCallTimeoutMs = 5000;
+
+int fail(const std::string& reason) {
+    std::fprintf(stderr, "tovelin_fake_tray_panel: %s\n", reason.c_str());
+    return 1;
+}
+
+GlibRef<GVariant> call(GDBusConnection* connection, const std::string& service, const char* interface,
+                       const char* method, GVariant* parameters, const GVariantType* replyType) {
+    return GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(connection, service.c_str(), kItemPath, interface,
+                                                                method, parameters, replyType,
+                                                                G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs,
+                                                                nullptr, nullptr));
+}
+
+std::string shortcutText(GVariant* shortcut) {
+    if (shortcut == nullptr || !g_variant_is_of_type(shortcut, G_VARIANT_TYPE("aas"))) return "";
+    std::string text;
+    for (gsize combination = 0; combination < g_variant_n_children(shortcut); ++combination) {
+        const auto keys = GlibRef<GVariant>::adopt(g_variant_get_child_value(shortcut, combination));
+        if (!text.empty()) text += ",";
+        for (gsize key = 0; key < g_variant_n_children(keys.get()); ++key) {
+            const auto name = GlibRef<GVariant>::adopt(g_variant_get_child_value(keys.get(), key));
+            if (key > 0) text += "+";
+            text += g_variant_get_string(name.get(), nullptr);
+        }
+    }
+    return text;
+}
+
+void printItems(DbusmenuMenuitem* parent, const std::string& indent) {
+    for (GList* child = dbusmenu_menuitem_get_children(parent); child != nullptr; child = child->next) {
+        auto* item = static_cast<DbusmenuMenuitem*>(child->data);
+        if (g_strcmp0(dbusmenu_menuitem_property_get(item, DBUSMENU_MENUITEM_PROP_TYPE),
+                      DBUSMENU_CLIENT_TYPES_SEPARATOR) == 0) {
+            std::printf("%sseparator\n", indent.c_str());
+            continue;
+        }
+        std::string line = indent + "item";
+        if (const char* label = dbusmenu_menuitem_property_get(item, DBUSMENU_MENUITEM_PROP_LABEL)) {
+            line += std::string{" label="} + label;
+        }
+        std::printf("%s\n", line.c_str());
+        printItems(item, indent + "  ");
+    }
+}
+
+DbusmenuMenuitem* findItem(DbusmenuMenuitem* parent, const std::string& label) {
+    for (GList* child = dbusmenu_menuitem_get_children(parent); child != nullptr; child = child->next) {
+        auto* item = static_cast<DbusmenuMenuitem*>(child->data);
+        const char* itemLabel = dbusmenu_menuitem_property_get(item, DBUSMENU_MENUITEM_PROP_LABEL);
+        if (itemLabel != nullptr && itemLabel == label) return item;
+        if (auto* found = findItem(item, label)) return found;
+    }
+    return nullptr;
+}
+
+std::string menuPath(GDBusConnection* connection, const std::string& service) {
+    const auto reply = call(connection, service, "org.freedesktop.DBus.Properties", "Get",
+                            g_variant_new("(ss)", kItemInterface, "Menu"), G_VARIANT_TYPE("(v)"));
+    if (!reply) return "";
+    GVariant* boxed = nullptr;
+    g_variant_get(reply.get(), "(v)", &boxed);
+    const auto value = GlibRef<GVariant>::adopt(boxed);
+    if (!g_variant_is_of_type(value.get(), G_VARIANT_TYPE_OBJECT_PATH)) return "";
+    return g_variant_get_string(value.get(), nullptr);
+}
+
+// The client asks only for what every panel draws; a panel that shows
+// shortcuts asks for them itself, item by item in menu order.
+int showShortcuts(GDBusConnection* connection, const std::string& service, const std::string& path) {
+    const auto reply = GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(
+        connection, service.c_str(), path.c_str(), "com.canonical.dbusmenu", "GetLayout",
+        g_variant_new_parsed("(0, -1, ['shortcut'])"), G_VARIANT_TYPE("(u(ia{sv}av))"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+        kCallTimeoutMs, nullptr, nullptr));
+    if (!reply) return fail("the menu answers no layout");
+    const auto root = GlibRef<GVariant>::adopt(g_variant_get_child_value(reply.get(), 1));
+    const auto children = GlibRef<GVariant>::adopt(g_variant_get_child_value(root.get(), 2));
+    std::string line = "shortcuts:";
+    for (gsize index = 0; index < g_variant_n_children(children.get()); ++index) {
+        const auto boxed = GlibRef<GVariant>::adopt(g_variant_get_child_value(children.get(), index));
+        const auto child = GlibRef<GVariant>::adopt(g_variant_get_variant(boxed.get()));
+        const auto properties = GlibRef<GVariant>::adopt(g_variant_get_child_value(child.get(), 1));
+        const auto shortcut =
+            GlibRef<GVariant>::adopt(g_variant_lookup_value(properties.get(), DBUSMENU_MENUITEM_PROP_SHORTCUT, nullptr));
+        line += " " + (shortcut ? shortcutText(shortcut.get()) : std::string{"-"});
+    }
+    std::printf("%s\n", line.c_str());
+    return 0;
+}
+
+struct EventOutcome {
+    bool arrived = false;
+};
+
+void onEventResult(DbusmenuClient*, GObject*, gchar*, GVariant*, guint, gpointer, gpointer outcome) {
+    static_cast<EventOutcome*>(outcome)->arrived = true;
+}
+
+int useMenu(GDBusConnection* connection, const std::string& service, const std::string& command,
+            const std::string& label) {
+    const auto path = menuPath(connection, service);
+    if (path.empty()) return fail("the item names no menu");
+    const auto client = GlibRef<DbusmenuClient>::adopt(dbusmenu_client_new(service.c_str(), path.c_str()));
+    bool laidOut = false;
+    g_signal_connect(client.get(), DBUSMENU_CLIENT_SIGNAL_LAYOUT_UPDATED,
+                     G_CALLBACK(+[](DbusmenuClient*, gpointer flag) { *static_cast<bool*>(flag) = true; }), &laidOut);
+    const bool ready = tvl::test::iterateUntil([&] {
+        DbusmenuMenuitem* root = dbusmenu_client_get_root(client.get());
+        return laidOut && root != nullptr && dbusmenu_menuitem_get_children(root) != nullptr;
+    });
+    if (!ready) return fail("the menu never arrived");
+    DbusmenuMenuitem* root = dbusmenu_client_get_root(client.get());
+    if (command == "show") {
+        printItems(root, "");
+        return showShortcuts(connection, service, path);
+    }
+    DbusmenuMenuitem* item = findItem(root, label);
+    if (item == nullptr) return fail("no menu item labelled " + label);
+    EventOutcome outcome;
+    g_signal_connect(client.get(), DBUSMENU_CLIENT_SIGNAL_EVENT_RESULT, G_CALLBACK(onEventResult), &outcome);
+    dbusmenu_menuitem_handle_event(item, DBUSMENU_MENUITEM_EVENT_ACTIVATED, g_variant_new_int32(0), 0);
+    if (!tvl::test::iterateUntil([&] { return outcome.arrived; })) return fail("the click had no outcome");
+    return 0;
+}
+
+int showProperties(GDBusConnection* connection, const std::string& service) {
+    const auto reply = call(connection, service, "org.freedesktop.DBus.Properties", "GetAll",
+                            g_variant_new("(s)", kItemInterface), G_VARIANT_TYPE("(a{sv})"));
+    if (!reply) return fail("the item answers no properties");
+    GVariant* all = nullptr;
+    g_variant_get(reply.get(), "(@a{sv})", &all);
+    const auto properties = GlibRef<GVariant>::adopt(all);
+    GVariantIter iter;
+    g_variant_iter_init(&iter, properties.get());
+    const gchar* name = nullptr;
+    GVariant* value = nullptr;
+    while (g_variant_iter_next(&iter, "{&sv}", &name, &value)) {
+        const auto owned = GlibRef<GVariant>::adopt(value);
+        const GlibString text{g_variant_print(owned.get(), FALSE)};
+        std::printf("%s=%s\n", name, text.get());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fputs("usage: tovelin_fake_tray_panel SERVICE show | click LABEL | activate | secondary-activate\n",
+                   stderr);
+        return 2;
+    }
+    const std::string service = argv[1];
+    const std::string command = argv[2];
+    const auto connection = GlibRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (!connection) return fail("no session bus");
+    int status = 0;
+    if (command == "show") {
+        status = showProperties(connection.get(), service);
+        if (status == 0) status = useMenu(connection.get(), service, command, "");
+    } else if (command == "click" && argc == 4) {
+        status = useMenu(connection.get(), service, command, argv[3]);
+    } else if (command == "activate" || command == "secondary-activate") {
+        const char* method = command == "activate" ? "Activate" : "SecondaryActivate";
+        if (!call(connection.get(), service, kItemInterface, method, g_variant_new("(ii)", 0, 0), nullptr)) {
+            status = fail(std::string{method} + " failed");
+        }
+    } else {
+        return fail("unknown command " + command);
+    }
+    std::fflush(stdout);
+    return status;
+}
