@@ -73,9 +73,9 @@ bool BusClient::activateAction(const std::string& name) {
     g_variant_builder_init(&platformData, G_VARIANT_TYPE("a{sv}"));
     GVariantBuilder parameters;
     g_variant_builder_init(&parameters, G_VARIANT_TYPE("av"));
+    GVariant* arguments = g_variant_new("(sava{sv})", name.c_str(), &parameters, &platformData);
     return static_cast<bool>(call(connection.get(), kProgramName, kProgramPath, "org.freedesktop.Application",
-                                  "ActivateAction", g_variant_new("(sava{sv})", name.c_str(), &parameters, &platformData),
-                                  nullptr));
+                                  "ActivateAction", arguments, nullptr));
 }
 
 std::optional<std::vector<std::string>> BusClient::actionNames() {

@@ -114,8 +114,8 @@ int showShortcuts(GDBusConnection* connection, const std::string& service, const
         const auto boxed = GlibRef<GVariant>::adopt(g_variant_get_child_value(children.get(), index));
         const auto child = GlibRef<GVariant>::adopt(g_variant_get_variant(boxed.get()));
         const auto properties = GlibRef<GVariant>::adopt(g_variant_get_child_value(child.get(), 1));
-        const auto shortcut =
-            GlibRef<GVariant>::adopt(g_variant_lookup_value(properties.get(), DBUSMENU_MENUITEM_PROP_SHORTCUT, nullptr));
+        const auto shortcut = GlibRef<GVariant>::adopt(
+            g_variant_lookup_value(properties.get(), DBUSMENU_MENUITEM_PROP_SHORTCUT, nullptr));
         line += " " + (shortcut ? shortcutText(shortcut.get()) : std::string{"-"});
     }
     std::printf("%s\n", line.c_str());
