@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@ namespace {
 
 constexpr const char* kApplicationName = "io.github.tovelin.Tovelin";
 constexpr const char* kMenuBarPath = "/io/github/tovelin/Tovelin/menus/menubar";
+// Comfortably more than the debounce, measured from a moment after the accepted trigger.
+constexpr auto kPastDebounce = 950ms;
 
 using Registration = FakeStatusNotifierWatcherProcess::Registration;
 
@@ -98,6 +101,20 @@ TEST_F(TrayIcon, ClicksAndMenuItemsRunTheCommandsAndQuitEndsTheProgram) {
         ASSERT_TRUE(waitForShown(before + 1));
         EXPECT_EQ(shownFolders().back(), row.opened);
     }
+
+    // A reopen, so the return flow's debounce applies: a second click at once is dropped.
+    waitUntilInstant(std::chrono::steady_clock::now() + kPastDebounce);
+    const auto before = fake.shownUris().size();
+    const auto twice = panel(*service, {"activate", "2"});
+    ASSERT_EQ(twice.status, std::optional{0}) << twice.err;
+    ASSERT_TRUE(waitForShown(before + 1));
+    // A second return from those clicks would have been asked for before this.
+    waitUntilInstant(std::chrono::steady_clock::now() + kPastDebounce);
+    ASSERT_EQ(panel(*service, {"click", "New File Manager Window"}).status, std::optional{0});
+    ASSERT_TRUE(waitForShown(before + 2));
+    const auto folders = shownFolders();
+    ASSERT_EQ(folders.size(), before + 2);
+    EXPECT_EQ(std::vector<std::string>(folders.end() - 2, folders.end()), (std::vector<std::string>{remembered, home}));
 
     const auto quit = panel(*service, {"click", "Quit Tovelin"});
     EXPECT_EQ(quit.status, std::optional{0}) << quit.err;

@@ -3,7 +3,7 @@
 //
 //   tovelin_fake_tray_panel SERVICE show
 //   tovelin_fake_tray_panel SERVICE click LABEL
-//   tovelin_fake_tray_panel SERVICE activate | secondary-activate
+//   tovelin_fake_tray_panel SERVICE activate [COUNT] | secondary-activate
 //
 // SERVICE is what the item registered with the watcher; the item is at
 // /StatusNotifierItem there. "show" prints each of the item's properties as
@@ -11,7 +11,9 @@
 // client sees it, one line per item ("item label=…", "separator"), a
 // submenu's items indented by two spaces, and last the top-level items'
 // shortcuts on one line ("shortcuts: Control+o - …"). "click" sends the
-// menu item with that label a click and waits for the outcome of the event.
+// menu item with that label a click and waits for the outcome of the event;
+// "activate" clicks the item itself COUNT times (once by default), one call
+// right after the other.
 // Ends with status 0, or 1 and a reason on standard error; every wait has a deadline.
 
 #include <gio/gio.h>
@@ -19,6 +21,7 @@
 #include <libdbusmenu-glib/menuitem.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "linux/main_context_wait.hpp"
@@ -196,8 +199,11 @@ int main(int argc, char** argv) {
         status = useMenu(connection.get(), service, command, argv[3]);
     } else if (command == "activate" || command == "secondary-activate") {
         const char* method = command == "activate" ? "Activate" : "SecondaryActivate";
-        if (!call(connection.get(), service, kItemInterface, method, g_variant_new("(ii)", 0, 0), nullptr)) {
-            status = fail(std::string{method} + " failed");
+        const int count = command == "activate" && argc == 4 ? std::atoi(argv[3]) : 1;
+        for (int sent = 0; sent < count && status == 0; ++sent) {
+            if (!call(connection.get(), service, kItemInterface, method, g_variant_new("(ii)", 0, 0), nullptr)) {
+                status = fail(std::string{method} + " failed");
+            }
         }
     } else {
         return fail("unknown command " + command);

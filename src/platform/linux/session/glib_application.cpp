@@ -37,10 +37,7 @@ int GlibApplication::run() {
 
 void GlibApplication::withdraw() {
     terminationSignals.reset();
-    trayItem.reset();
-    trayMenu.reset();
-    menuExport.reset();
-    actions.reset();
+    withdrawMenu();
     activateHandler.disconnect();
     startupHandler.disconnect();
     launch.destroy();
@@ -51,12 +48,16 @@ void GlibApplication::setMainMenu(const Menu& menu) {
     if (application) installMenu();
 }
 
-void GlibApplication::installMenu() {
-    // The old ones go first: they are withdrawn by name and by path.
+void GlibApplication::withdrawMenu() {
     trayItem.reset();
     trayMenu.reset();
     menuExport.reset();
     actions.reset();
+}
+
+void GlibApplication::installMenu() {
+    // The old ones go first: they are withdrawn by name and by path.
+    withdrawMenu();
     actions = std::make_unique<GlibActions>(G_ACTION_MAP(application.get()), *mainMenu,
                                             [this](MenuAction action) { deliver(action); });
     GDBusConnection* connection = g_application_get_dbus_connection(application.get());

@@ -49,6 +49,8 @@ private:
     void finishLaunching();
     void reopen();
     void installMenu();
+    // What the menu became: its actions, its model on the bus, the tray icon.
+    void withdrawMenu();
     void deliver(MenuAction action);
     // Through the application's actions, as `gapplication action` reaches them.
     void activateAction(MenuAction action);
