@@ -74,7 +74,8 @@ TEST_F(TrayIcon, ClicksAndMenuItemsRunTheCommandsAndQuitEndsTheProgram) {
     const auto remembered = folder("remembered");
     const auto home = environment().value("HOME");
     remember(remembered + "/");
-    fake.control(windowLine("/w/1", {remembered}));
+    // The front folder stays put whatever is shown, so tracking never rewrites the file.
+    fake.control("show-folders records\n" + windowLine("/w/1", {remembered}));
     const auto watcher = startWatcher();
     auto& tovelin = start(english());
     const auto service = registeredService(*watcher);
