@@ -18,10 +18,8 @@
 // Standard output says "ready" once the name is owned and "get" for each
 // property query received, so tests wait on events instead of time.
 
-#include <fcntl.h>
 #include <gio/gio.h>
 #include <glib-unix.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -31,11 +29,14 @@
 #include <vector>
 
 #include "platform/linux/session/glib_ref.hpp"
+#include "support/fake_peer.hpp"
 
 namespace {
 
 using tvl::GlibRef;
 using tvl::GlibString;
+using tvl::test::appendLine;
+using tvl::test::say;
 
 constexpr const char* kName = "org.freedesktop.FileManager1";
 constexpr const char* kPath = "/org/freedesktop/FileManager1";
@@ -78,12 +79,6 @@ struct FakeFileManager {
     int status = 0;
 };
 
-void say(const char* line) {
-    std::fputs(line, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
 Control readControl(const std::string& path) {
     Control control;
     std::ifstream in{path};
@@ -118,15 +113,6 @@ void writeControl(const std::string& path, const Control& control) {
         }
     }
     std::rename(temporary.c_str(), path.c_str());
-}
-
-void appendLine(const std::string& path, const std::string& line) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    const std::string text = line + "\n";
-    const auto written = ::write(fd, text.data(), text.size());
-    static_cast<void>(written);
-    ::close(fd);
 }
 
 // Compared by their paths, as GLib decodes them; without GFile, whose VFS
