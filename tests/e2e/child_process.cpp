@@ -104,6 +104,10 @@ std::optional<int> ChildProcess::terminate(std::chrono::milliseconds grace) {
     return status;
 }
 
+void ChildProcess::sendSignal(int number) {
+    if (running()) ::kill(pid, number);
+}
+
 std::string ChildProcess::standardOutput() const { return readFile(output / "stdout"); }
 
 std::string ChildProcess::standardError() const { return readFile(output / "stderr"); }

@@ -36,6 +36,8 @@ public:
     bool running();
     // SIGTERM, then SIGKILL if the program has not ended within `grace`.
     std::optional<int> terminate(std::chrono::milliseconds grace);
+    // Sends `number` to the program itself, if it still runs.
+    void sendSignal(int number);
 
     std::string standardOutput() const;
     std::string standardError() const;

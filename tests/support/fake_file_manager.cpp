@@ -19,7 +19,6 @@
 // property query received, so tests wait on events instead of time.
 
 #include <gio/gio.h>
-#include <glib-unix.h>
 
 #include <cstdio>
 #include <fstream>
@@ -71,12 +70,10 @@ struct Control {
 struct FakeFileManager {
     std::string controlPath;
     std::string shownLogPath;
-    GlibRef<GMainLoop> loop;
     GlibRef<GDBusNodeInfo> introspection;
     // Never answered while "hang" is set.
     std::vector<GlibRef<GDBusMethodInvocation>> hanging;
     unsigned nextWindow = 1;
-    int status = 0;
 };
 
 Control readControl(const std::string& path) {
@@ -226,19 +223,6 @@ void onBusAcquired(GDBusConnection* connection, const gchar*, gpointer data) {
     }
 }
 
-void onNameAcquired(GDBusConnection*, const gchar*, gpointer) { say("ready"); }
-
-void onNameLost(GDBusConnection*, const gchar*, gpointer data) {
-    auto& fake = *static_cast<FakeFileManager*>(data);
-    fake.status = 1;
-    g_main_loop_quit(fake.loop.get());
-}
-
-gboolean onTerminate(gpointer data) {
-    g_main_loop_quit(static_cast<FakeFileManager*>(data)->loop.get());
-    return G_SOURCE_REMOVE;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -249,14 +233,7 @@ int main(int argc, char** argv) {
     FakeFileManager fake;
     fake.controlPath = argv[1];
     fake.shownLogPath = argv[2];
-    fake.loop = GlibRef<GMainLoop>::adopt(g_main_loop_new(nullptr, FALSE));
     fake.introspection = GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kIntrospection, nullptr));
 
-    g_unix_signal_add(SIGTERM, onTerminate, &fake);
-    g_unix_signal_add(SIGINT, onTerminate, &fake);
-    const guint owner = g_bus_own_name(G_BUS_TYPE_SESSION, kName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, onBusAcquired,
-                                       onNameAcquired, onNameLost, &fake, nullptr);
-    g_main_loop_run(fake.loop.get());
-    g_bus_unown_name(owner);
-    return fake.status;
+    return tvl::test::serveName(kName, onBusAcquired, &fake);
 }

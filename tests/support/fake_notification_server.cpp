@@ -70,14 +70,12 @@ struct Shown {
 struct FakeNotificationServer {
     std::string controlPath;
     std::string logPath;
-    GlibRef<GMainLoop> loop;
     GlibRef<GDBusNodeInfo> introspection;
     GDBusConnection* connection = nullptr;
     std::vector<Shown> shown;
     // Never answered while "hangs" is set.
     std::vector<GlibRef<GDBusMethodInvocation>> hanging;
     guint32 nextId = 1;
-    int status = 0;
 };
 
 std::string notifyAnswer(const std::string& controlPath) {
@@ -166,19 +164,6 @@ void onBusAcquired(GDBusConnection* connection, const gchar*, gpointer data) {
                                       nullptr, nullptr);
 }
 
-void onNameAcquired(GDBusConnection*, const gchar*, gpointer) { say("ready"); }
-
-void onNameLost(GDBusConnection*, const gchar*, gpointer data) {
-    auto& fake = *static_cast<FakeNotificationServer*>(data);
-    fake.status = 1;
-    g_main_loop_quit(fake.loop.get());
-}
-
-gboolean onTerminate(gpointer data) {
-    g_main_loop_quit(static_cast<FakeNotificationServer*>(data)->loop.get());
-    return G_SOURCE_REMOVE;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,15 +174,8 @@ int main(int argc, char** argv) {
     FakeNotificationServer fake;
     fake.controlPath = argv[1];
     fake.logPath = argv[2];
-    fake.loop = GlibRef<GMainLoop>::adopt(g_main_loop_new(nullptr, FALSE));
     fake.introspection = GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kIntrospection, nullptr));
 
-    g_unix_signal_add(SIGTERM, onTerminate, &fake);
-    g_unix_signal_add(SIGINT, onTerminate, &fake);
     g_unix_signal_add(SIGUSR1, onPress, &fake);
-    const guint owner = g_bus_own_name(G_BUS_TYPE_SESSION, kName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, onBusAcquired,
-                                       onNameAcquired, onNameLost, &fake, nullptr);
-    g_main_loop_run(fake.loop.get());
-    g_bus_unown_name(owner);
-    return fake.status;
+    return tvl::test::serveName(kName, onBusAcquired, &fake);
 }
