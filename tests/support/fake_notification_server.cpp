@@ -134,7 +134,8 @@ void onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, co
     } else if (g_strcmp0(method, "CloseNotification") == 0) {
         closeNotification(fake, parameters, invocation);
     } else if (g_strcmp0(method, "GetCapabilities") == 0) {
-        const gchar* capabilities[] = {"actions", "body", "body-markup", nullptr};
+        // No "body-markup": the body then comes as written, so a record holds the texts byte for byte.
+        const gchar* capabilities[] = {"actions", "body", nullptr};
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", capabilities));
     } else {
         g_dbus_method_invocation_return_value(invocation,
