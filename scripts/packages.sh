@@ -35,5 +35,7 @@ test_packages=(libgtest-dev libgmock-dev dbus-daemon desktop-file-utils libglib2
 macos_check_packages=(clang libc++-dev libgnustep-base-dev libgnustep-gui-dev gnustep-make libblocksruntime-dev
                       libxml2-utils)
 optional_test_packages=(nautilus xvfb scrot xdotool lintian "${macos_check_packages[@]}")
+# A real notification server for the notice's end-to-end test.
+optional_test_packages+=(dunst)
 # The throwaway desktop of `scripts/run --demo`.
 demo_packages=(nautilus xvfb dbus-daemon scrot xdotool)

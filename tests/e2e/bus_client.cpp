@@ -26,6 +26,16 @@ GlibRef<GVariant> call(GDBusConnection* connection, const char* name, const char
                                                                 kCallTimeoutMs, nullptr, nullptr));
 }
 
+// The value of a property, unboxed; nothing on any error.
+GlibRef<GVariant> propertyValue(GDBusConnection* connection, const char* name, const char* path,
+                                const char* interface, const char* property) {
+    const auto reply = call(connection, name, path, "org.freedesktop.DBus.Properties", "Get",
+                            g_variant_new("(ss)", interface, property), G_VARIANT_TYPE("(v)"));
+    if (!reply) return {};
+    const auto boxed = GlibRef<GVariant>::adopt(g_variant_get_child_value(reply.get(), 0));
+    return GlibRef<GVariant>::adopt(g_variant_get_variant(boxed.get()));
+}
+
 }  // namespace
 
 BusClient::BusClient(const std::string& address) {
@@ -184,6 +194,19 @@ std::optional<std::vector<FileManagerWindow>> BusClient::openWindows() {
                             g_variant_new("(ss)", kFileManagerName, "OpenWindowsWithLocations"), G_VARIANT_TYPE("(v)"));
     if (!reply) return std::nullopt;
     return openWindowsFromGetReply(reply.get());
+}
+
+std::optional<guint32> BusClient::uint32Property(const std::string& name, const std::string& path,
+                                                 const std::string& interface, const std::string& property) {
+    const auto value = propertyValue(connection.get(), name.c_str(), path.c_str(), interface.c_str(), property.c_str());
+    if (!value || !g_variant_is_of_type(value.get(), G_VARIANT_TYPE_UINT32)) return std::nullopt;
+    return g_variant_get_uint32(value.get());
+}
+
+bool BusClient::callWithoutArguments(const std::string& name, const std::string& path, const std::string& interface,
+                                     const std::string& method) {
+    return static_cast<bool>(
+        call(connection.get(), name.c_str(), path.c_str(), interface.c_str(), method.c_str(), nullptr, nullptr));
 }
 
 std::string fileUri(const std::string& path) {

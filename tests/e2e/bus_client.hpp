@@ -45,6 +45,13 @@ public:
     // Its OpenWindowsWithLocations, as it gives it; nothing on any error.
     std::optional<std::vector<FileManagerWindow>> openWindows();
 
+    // A uint32 property of any peer; nothing on any error.
+    std::optional<guint32> uint32Property(const std::string& name, const std::string& path,
+                                          const std::string& interface, const std::string& property);
+    // A method without arguments; answers whether it replied without an error.
+    bool callWithoutArguments(const std::string& name, const std::string& path, const std::string& interface,
+                              const std::string& method);
+
 private:
     GlibRef<GDBusConnection> connection;
 };

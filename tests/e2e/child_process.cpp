@@ -113,6 +113,10 @@ std::optional<int> ChildProcess::stop(int signal, std::chrono::milliseconds grac
     return status;
 }
 
+void ChildProcess::sendSignal(int number) {
+    if (running()) ::kill(pid, number);
+}
+
 std::string ChildProcess::standardOutput() const { return readFile(output / "stdout"); }
 
 std::string ChildProcess::standardError() const { return readFile(output / "stderr"); }

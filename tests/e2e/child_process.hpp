@@ -38,6 +38,8 @@ public:
     std::optional<int> terminate(std::chrono::milliseconds grace);
     // `signal`, then SIGKILL if the program has not ended within `grace`.
     std::optional<int> stop(int signal, std::chrono::milliseconds grace);
+    // Sends `number` to the program itself, if it still runs.
+    void sendSignal(int number);
 
     std::string standardOutput() const;
     std::string standardError() const;

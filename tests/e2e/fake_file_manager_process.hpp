@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "e2e/child_process.hpp"
+#include "e2e/scripted_fake.hpp"
 #include "e2e/session_bus.hpp"
-#include "support/temporary_directory.hpp"
 
 namespace tvl::e2e {
 
@@ -18,23 +18,20 @@ public:
     explicit FakeFileManagerProcess(const SessionBus& bus, const std::string& control = "");
 
     // Waits until it owns org.freedesktop.FileManager1.
-    bool ready();
+    bool ready() { return fake.ready(); }
     // Replaces the whole control text at once: the fake never reads half of it.
-    void control(const std::string& text);
-    std::string controlText() const;
+    void control(const std::string& text) { fake.control(text); }
+    std::string controlText() const { return fake.controlText(); }
 
     // Every URI it was asked to show, in order.
-    std::vector<std::string> shownUris() const;
+    std::vector<std::string> shownUris() const { return fake.records(); }
     // How many property queries it has received.
-    std::size_t propertyQueries() const;
+    std::size_t propertyQueries() const { return fake.said("get"); }
 
-    ChildProcess& process() { return child; }
+    ChildProcess& process() { return fake.process(); }
 
 private:
-    test::TemporaryDirectory folder;
-    std::string controlPath;
-    std::string shownPath;
-    ChildProcess child;
+    ScriptedFake fake;
 };
 
 // A control line for one window showing local folders, by path.

@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "e2e/bus_client.hpp"
 #include "e2e/child_process.hpp"
+#include "e2e/environment.hpp"
 #include "e2e/programs.hpp"
 #include "e2e/tovelin_fixture.hpp"
 #include "e2e/wait.hpp"
@@ -16,11 +20,6 @@ namespace tvl::e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Comfortably more than the debounce, measured from a moment after the
-// accepted trigger, so the next trigger is surely accepted.
-constexpr auto kPastDebounce = 950ms;
-constexpr auto kTick = 2s;
 
 class ReturnFlow : public TovelinFixture {
 protected:

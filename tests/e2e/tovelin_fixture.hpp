@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,9 +18,15 @@
 
 namespace tvl::e2e {
 
-// The fake file manager on a private bus, a data directory of the test's own,
-// and the Tovelin processes the test starts, each stopped at the end with
-// nothing written to standard output or standard error.
+// Comfortably more than the debounce, measured from a moment after the
+// accepted trigger, so the next trigger is surely accepted.
+inline constexpr auto kPastDebounce = 950ms;
+// The tracking timer's interval.
+inline constexpr auto kTick = 2s;
+
+// The real program beside the fake file manager on a private bus, with a data
+// folder of its own; every program started is stopped at the end and must
+// have written nothing.
 class TovelinFixture : public FakeFileManagerFixture {
 protected:
     void SetUp() override {
@@ -56,11 +61,11 @@ protected:
     }
 
     ChildProcess& start(std::vector<std::string> options = {}) { return start(environment(), std::move(options)); }
-    ChildProcess& start(const Environment& variables, std::vector<std::string> options = {}) {
+    ChildProcess& start(Environment with, std::vector<std::string> options = {}) {
         std::vector<std::string> arguments{kTovelinProgram};
         arguments.insert(arguments.end(), options.begin(), options.end());
         started.push_back(std::make_unique<ChildProcess>(
-            ChildProcess::Options{.arguments = std::move(arguments), .environment = variables, .passAsFd3 = -1}));
+            ChildProcess::Options{.arguments = std::move(arguments), .environment = std::move(with), .passAsFd3 = -1}));
         return *started.back();
     }
 

@@ -9,29 +9,13 @@
 #include <vector>
 
 #include "linux/main_context_wait.hpp"
+#include "linux/private_session_bus.hpp"
 #include "linux/scoped_variable.hpp"
 #include "platform/linux/session/glib_ref.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl {
 namespace {
-
-// A private session bus for one test; GTestDBus points DBUS_SESSION_BUS_ADDRESS at it.
-class PrivateSessionBus {
-public:
-    PrivateSessionBus() : bus{GlibRef<GTestDBus>::adopt(g_test_dbus_new(G_TEST_DBUS_NONE))} {
-        g_test_dbus_up(bus.get());
-    }
-    PrivateSessionBus(const PrivateSessionBus&) = delete;
-    PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
-    // Waits for the last reference to the shared session connection to go.
-    ~PrivateSessionBus() { g_test_dbus_down(bus.get()); }
-
-    std::string address() const { return g_test_dbus_get_bus_address(bus.get()); }
-
-private:
-    GlibRef<GTestDBus> bus;
-};
 
 constexpr const char* kFileManagerXml = R"(
 <node>
@@ -49,24 +33,13 @@ constexpr const char* kFileManagerXml = R"(
 class RecordingFileManager {
 public:
     explicit RecordingFileManager(const std::string& address) {
-        connection = GlibRef<GDBusConnection>::adopt(g_dbus_connection_new_for_address_sync(
-            address.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr));
+        connection = test::connectPeer(address);
         node = GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kFileManagerXml, nullptr));
         static const GDBusInterfaceVTable vtable{.method_call = onMethodCall, .get_property = nullptr,
                                                  .set_property = nullptr, .padding = {}};
         registration = g_dbus_connection_register_object(connection.get(), "/org/freedesktop/FileManager1",
                                                          node.get()->interfaces[0], &vtable, this, nullptr, nullptr);
-        // DBUS_NAME_FLAG_DO_NOT_QUEUE; the bus daemon answers, so waiting here is safe.
-        const auto reply = GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(
-            connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-            g_variant_new("(su)", "org.freedesktop.FileManager1", 4U), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-            5000, nullptr, nullptr));
-        guint32 result = 0;
-        if (reply) g_variant_get(reply.get(), "(u)", &result);
-        ownsName = result == 1;
+        ownsName = test::ownName(connection.get(), "org.freedesktop.FileManager1");
     }
     RecordingFileManager(const RecordingFileManager&) = delete;
     RecordingFileManager& operator=(const RecordingFileManager&) = delete;
@@ -115,7 +88,7 @@ const std::vector<std::string> kAwkwardNames{
 
 TEST(DbusWorkspace, ShowsExactlyTheFolderThroughTheFileManagerWithoutWaitingForIt) {
     const test::TemporaryDirectory root;
-    const PrivateSessionBus bus;
+    const test::PrivateSessionBus bus;
     RecordingFileManager fileManager{bus.address()};
     ASSERT_TRUE(fileManager.ownsName);
     ShownFolders shownFolders;
@@ -190,7 +163,7 @@ TEST(DbusWorkspace, FallsBackToTheDefaultHandlerWhenNoFileManagerTakesTheFolder)
     if (std::string{g_get_user_data_dir()} != root / "data") {
         GTEST_SKIP() << "GLib read its data directories earlier in this process; run this test on its own";
     }
-    const PrivateSessionBus bus;  // with no file manager on it
+    const test::PrivateSessionBus bus;  // with no file manager on it
     ShownFolders shownFolders;
     DbusWorkspace workspace{shownFolders};
     const auto folder = root / "with space #1 100% Ünï";

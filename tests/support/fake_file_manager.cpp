@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "platform/linux/session/glib_ref.hpp"
-#include "support/fake_bus_peer.hpp"
+#include "support/fake_peer.hpp"
 
 namespace {
 
@@ -234,5 +234,6 @@ int main(int argc, char** argv) {
     fake.controlPath = argv[1];
     fake.shownLogPath = argv[2];
     fake.introspection = GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kIntrospection, nullptr));
+
     return tvl::test::serveName(kName, onBusAcquired, &fake);
 }

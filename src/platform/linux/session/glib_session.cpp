@@ -1,9 +1,9 @@
-#include "platform/linux/no_alerts.hpp"
 #include "platform/linux/session.hpp"
 #include "platform/linux/session/dbus_workspace.hpp"
 #include "platform/linux/session/glib_application.hpp"
 #include "platform/linux/session/glib_dispatch.hpp"
 #include "platform/linux/session/glib_silence.hpp"
+#include "platform/linux/session/notification_alerts.hpp"
 
 namespace tvl {
 
@@ -23,7 +23,7 @@ private:
     GlibDispatch queues;
     DbusWorkspace workspaceService;
     GlibApplication app;
-    NoAlerts alertService;
+    NotificationAlerts alertService;
 };
 
 }  // namespace

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/alert.hpp"
+#include "platform/linux/session/bus_signal_subscription.hpp"
+#include "platform/linux/session/glib_ref.hpp"
+
+namespace tvl {
+
+// Alerts as desktop notifications, sent straight to org.freedesktop.Notifications
+// on the session bus: the message text is the summary, the informative text
+// the body, each button an action. Running one sends it and returns at once;
+// it stays until the user dismisses it or presses a button. Without a
+// notification server, or with one that fails, nothing is shown and nothing
+// is reported.
+//
+// Not GNotification: without a bus it warns, and it routes a pressed button
+// through the application's own activation.
+class NotificationAlerts final : public AlertService {
+public:
+    // What one notification shows.
+    struct Notice {
+        std::string summary;
+        std::string body;
+        std::vector<std::string> buttons;
+    };
+
+    NotificationAlerts();
+    ~NotificationAlerts() override;
+    NotificationAlerts(const NotificationAlerts&) = delete;
+    NotificationAlerts& operator=(const NotificationAlerts&) = delete;
+
+    std::unique_ptr<Alert> makeAlert() override;
+
+    // Sends `notice` without waiting for the server; on the calling thread's main context.
+    void post(Notice notice);
+
+    // The ids of the notifications shown and not yet answered or closed, oldest
+    // first: the ones it still listens for.
+    std::vector<guint32> openNotifications() const;
+
+private:
+    class Posting;
+    struct Open {
+        guint32 id;
+        // The unique name of the server that showed it: only that peer speaks for it.
+        std::string server;
+    };
+
+    void askCapabilities(std::unique_ptr<Posting> posting, GDBusConnection* bus);
+    void send(std::unique_ptr<Posting> posting, GDBusConnection* bus, GVariant* capabilities);
+    // The server's reply to Notify; null when there is none.
+    void answered(GDBusMessage* reply);
+    void finished(GDBusConnection* bus, const gchar* sender, const gchar* signal, GVariant* parameters);
+    void listen(GDBusConnection* bus);
+    void stopListeningWhenIdle();
+
+    static void onBus(GObject* source, GAsyncResult* result, gpointer posting) noexcept;
+    static void onCapabilities(GObject* bus, GAsyncResult* result, gpointer posting) noexcept;
+    static void onReply(GObject* bus, GAsyncResult* result, gpointer posting) noexcept;
+    static void onSignal(GDBusConnection* bus, const gchar* sender, const gchar* path, const gchar* interface,
+                         const gchar* signal, GVariant* parameters, gpointer self) noexcept;
+
+    // Cancelled when the service goes, so no reply reaches it afterwards.
+    GlibRef<GCancellable> cancellable;
+    BusSignalSubscription subscription;
+    std::size_t sending = 0;
+    std::deque<Open> open;
+};
+
+}  // namespace tvl
