@@ -180,11 +180,11 @@ void NotificationAlerts::listen(GDBusConnection* bus) {
     if (subscription && subscription.bus() == bus) return;
     // A new connection: nothing shown through the old one can be answered any more.
     open.clear();
-    subscription = BusSignalSubscription{bus, kServerName, kServerInterface, kServerPath, onSignal, this};
+    subscription = subscribeToSignals(bus, kServerName, kServerInterface, kServerPath, onSignal, this);
 }
 
 void NotificationAlerts::stopListeningWhenIdle() {
-    if (sending == 0 && open.empty()) subscription.unsubscribe();
+    if (sending == 0 && open.empty()) subscription.reset();
 }
 
 void NotificationAlerts::onBus(GObject*, GAsyncResult* result, gpointer data) noexcept {

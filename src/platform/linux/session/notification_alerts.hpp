@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/alert.hpp"
-#include "platform/linux/session/bus_signal_subscription.hpp"
+#include "platform/linux/session/glib_bus_guards.hpp"
 #include "platform/linux/session/glib_ref.hpp"
 
 namespace tvl {
