@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "app/app_delegate.hpp"
+#include "app/launch_mode.hpp"
 #include "platform/platform.hpp"
 
 namespace {
@@ -15,7 +16,11 @@ std::shared_ptr<tvl::AppDelegate>* delegate = nullptr;
 }  // namespace
 
 int main(int argc, char** argv) {
-    app = tvl::makePlatform(argc, argv).release();
+    // Decided once, by the same rule the delegate's launch dispatch applies.
+    const auto needs = tvl::launchModeFor({argv, argv + argc}) == tvl::LaunchMode::normal
+                           ? tvl::LaunchNeeds::desktopSession
+                           : tvl::LaunchNeeds::processOnly;
+    app = tvl::makePlatform(argc, argv, needs).release();
     // The store, and so the data directory, is settled here, before the event loop starts.
     delegate = new std::shared_ptr<tvl::AppDelegate>{tvl::AppDelegate::make(app->services())};
     app->application().setDelegate(**delegate);

@@ -9,6 +9,21 @@
 
 namespace tvl {
 
+// The script service's error number for a refused automation permission.
+inline constexpr std::int64_t kPermissionDeniedErrorNumber = -1743;
+
+// The one script the program runs: the front window's folder, or the empty
+// text when there is none. A script service may accept no other.
+inline constexpr std::string_view kFrontFolderScript =
+    "tell application \"Finder\"\n"
+    "  if (count of windows) is 0 then return \"\"\n"
+    "  try\n"
+    "    return POSIX path of (target of window 1 as alias)\n"
+    "  on error\n"
+    "    return \"\"\n"
+    "  end try\n"
+    "end tell";
+
 // What an error dictionary's error-number entry held, when it held anything.
 using ScriptErrorNumber = std::variant<std::int64_t, double, std::string>;
 

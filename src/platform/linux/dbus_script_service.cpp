@@ -8,9 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "finder/finder_query.hpp"
 #include "platform/linux/file_uri.hpp"
-#include "platform/linux/open_windows_reply.hpp"
+#include "platform/linux/dbus/open_windows_reply.hpp"
 
 namespace tvl {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "platform/linux/dbus_connection_pool.hpp"
+#include "platform/linux/dbus/dbus_connection_pool.hpp"
 #include "platform/linux/front_location_tracker.hpp"
 #include "platform/linux/shown_folders.hpp"
 #include "platform/script_service.hpp"

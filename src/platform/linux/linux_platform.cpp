@@ -5,17 +5,15 @@
 #include <memory>
 #include <utility>
 
-#include "app/launch_mode.hpp"
 #include "platform/linux/local_session.hpp"
 #include "platform/linux/session_loader.hpp"
 
 namespace tvl {
 
-LinuxPlatform::LinuxPlatform(int argc, char** argv) : process{argc, argv} {
-    // The same rule the launch dispatch applies, asked here only to keep every
-    // mode but the normal start (the diagnostic modes, help, version) off the
-    // bus and GLib out of their process; the dispatch itself still decides.
-    if (launchModeFor(process.arguments()) == LaunchMode::normal) {
+LinuxPlatform::LinuxPlatform(int argc, char** argv, LaunchNeeds needs) : process{argc, argv} {
+    // Every mode but the normal start (the diagnostic modes, help, version)
+    // stays off the bus and keeps GLib out of its process.
+    if (needs == LaunchNeeds::desktopSession) {
         auto load = loadGlibSession(process.arguments(), shownFolders);
         session = std::move(load.session);
         sessionLoadFailures = std::move(load.failures);
@@ -31,8 +29,8 @@ Services LinuxPlatform::services() {
             application(), session->alerts()};
 }
 
-std::unique_ptr<Platform> makePlatform(int argc, char** argv) {
-    auto platform = std::make_unique<LinuxPlatform>(argc, argv);
+std::unique_ptr<Platform> makePlatform(int argc, char** argv, LaunchNeeds needs) {
+    auto platform = std::make_unique<LinuxPlatform>(argc, argv, needs);
     if (!platform->ready()) {
         // A broken installation, not a condition of use: say so and stop.
         std::fputs("tovelin: cannot load its desktop session module (tovelin-session.so); tried:\n", stderr);

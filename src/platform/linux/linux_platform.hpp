@@ -18,7 +18,7 @@ namespace tvl {
 // Every Linux service, owned here for the whole process.
 class LinuxPlatform final : public Platform {
 public:
-    LinuxPlatform(int argc, char** argv);
+    LinuxPlatform(int argc, char** argv, LaunchNeeds needs);
 
     // False when the desktop session could not be loaded.
     bool ready() const { return session != nullptr; }

@@ -35,6 +35,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Platform> makePlatform(int argc, char** argv) { return std::make_unique<MacPlatform>(argc, argv); }
+// AppKit serves the diagnostic modes as well as the normal start.
+std::unique_ptr<Platform> makePlatform(int argc, char** argv, LaunchNeeds) {
+    return std::make_unique<MacPlatform>(argc, argv);
+}
 
 }  // namespace tvl

@@ -1,4 +1,4 @@
-#include "platform/linux/dbus_address.hpp"
+#include "platform/linux/dbus/dbus_address.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -19,7 +19,7 @@ public:
     bool align(std::size_t alignment);
     std::optional<std::uint8_t> byte();
     std::optional<std::uint32_t> uint32();
-    // A string or an object path: no NUL inside, one after.
+    // A string or an object path, and a signature: no NUL inside, one after.
     std::optional<std::string_view> string();
     std::optional<std::string_view> signature();
     // Passes over one value of the single complete type `type`.
@@ -30,6 +30,9 @@ public:
 
 private:
     bool skip(std::string_view type, int depth);
+    // The `length` bytes here and the NUL after them, none inside; a string's
+    // length is a u32, a signature's a byte.
+    std::optional<std::string_view> textOf(std::optional<std::uint32_t> length);
     bool advance(std::size_t count);
 
     std::string_view bytes;

@@ -1,4 +1,4 @@
-#include "platform/linux/dbus_connection_pool.hpp"
+#include "platform/linux/dbus/dbus_connection_pool.hpp"
 
 #include <utility>
 #include <variant>

@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/linux/dbus_address.hpp"
-#include "platform/linux/dbus_message.hpp"
+#include "platform/linux/dbus/dbus_address.hpp"
+#include "platform/linux/dbus/dbus_message.hpp"
 
 namespace tvl {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/dbus_reader.hpp"
+#include "platform/linux/dbus/dbus_reader.hpp"
 
 namespace tvl {
 
@@ -100,21 +100,15 @@ std::optional<std::uint32_t> DbusReader::uint32() {
     return value;
 }
 
-std::optional<std::string_view> DbusReader::string() {
-    const auto length = uint32();
+std::optional<std::string_view> DbusReader::string() { return textOf(uint32()); }
+
+std::optional<std::string_view> DbusReader::signature() { return textOf(byte()); }
+
+std::optional<std::string_view> DbusReader::textOf(std::optional<std::uint32_t> length) {
     if (!length || *length >= bytes.size() - offset) return std::nullopt;
     const auto text = bytes.substr(offset, *length);
     if (bytes[offset + *length] != '\0' || text.find('\0') != std::string_view::npos) return std::nullopt;
     offset += *length + 1;
-    return text;
-}
-
-std::optional<std::string_view> DbusReader::signature() {
-    const auto length = byte();
-    if (!length || *length >= bytes.size() - offset) return std::nullopt;
-    const auto text = bytes.substr(offset, *length);
-    if (bytes[offset + *length] != '\0' || text.find('\0') != std::string_view::npos) return std::nullopt;
-    offset += *length + 1u;
     return text;
 }
 

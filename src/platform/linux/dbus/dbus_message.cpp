@@ -1,6 +1,6 @@
-#include "platform/linux/dbus_message.hpp"
+#include "platform/linux/dbus/dbus_message.hpp"
 
-#include "platform/linux/dbus_reader.hpp"
+#include "platform/linux/dbus/dbus_reader.hpp"
 
 namespace tvl {
 

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/linux/dbus_address.hpp"
-#include "platform/linux/dbus_wire_connection.hpp"
+#include "platform/linux/dbus/dbus_address.hpp"
+#include "platform/linux/dbus/dbus_wire_connection.hpp"
 
 namespace tvl {
 

@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "linux/wire_bytes.hpp"
-#include "platform/linux/dbus_connection_pool.hpp"
-#include "platform/linux/dbus_wire_connection.hpp"
-#include "platform/linux/open_windows_reply.hpp"
+#include "linux/dbus/wire_bytes.hpp"
+#include "platform/linux/dbus/dbus_connection_pool.hpp"
+#include "platform/linux/dbus/dbus_wire_connection.hpp"
+#include "platform/linux/dbus/open_windows_reply.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl {

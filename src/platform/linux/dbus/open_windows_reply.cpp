@@ -1,8 +1,8 @@
-#include "platform/linux/open_windows_reply.hpp"
+#include "platform/linux/dbus/open_windows_reply.hpp"
 
 #include <string>
 
-#include "platform/linux/dbus_reader.hpp"
+#include "platform/linux/dbus/dbus_reader.hpp"
 
 namespace tvl {
 

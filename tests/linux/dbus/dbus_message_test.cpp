@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "linux/wire_bytes.hpp"
-#include "platform/linux/dbus_message.hpp"
-#include "platform/linux/open_windows_reply.hpp"
+#include "linux/dbus/wire_bytes.hpp"
+#include "platform/linux/dbus/dbus_message.hpp"
+#include "platform/linux/dbus/open_windows_reply.hpp"
 
 namespace tvl {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/linux/dbus_wire_connection.hpp"
+#include "platform/linux/dbus/dbus_wire_connection.hpp"
 
 #include <poll.h>
 #include <sys/socket.h>

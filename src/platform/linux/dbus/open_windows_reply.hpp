@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/linux/dbus_message.hpp"
+#include "platform/linux/dbus/dbus_message.hpp"
 #include "platform/linux/front_location_tracker.hpp"
 
 namespace tvl {
