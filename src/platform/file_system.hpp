@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -11,17 +12,22 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    // Exists and is a directory, following symbolic links; the empty path is not.
+    // Exists and is a directory, following symbolic links; the empty path,
+    // and a path holding a NUL, are not.
     virtual bool isDirectory(const std::string& path) const = 0;
     // Anything at all is there, a dangling symbolic link included.
     virtual bool exists(const std::string& path) const = 0;
     // With every missing parent; an existing directory is success.
     virtual bool createDirectories(const std::string& path) = 0;
-    // The whole file as UTF-8 text; absent when unreadable or not valid UTF-8.
-    virtual std::optional<std::string> readText(const std::string& path) const = 0;
-    // The file ends up holding exactly `text`, or is left as it was: never half written.
+    // The bytes of the regular file at `path` (links followed), as they are;
+    // absent when it cannot be read, is anything but a regular file (a FIFO,
+    // a device) or holds more than `maxBytes`. Never waits for a writer.
+    virtual std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes) const = 0;
+    // The file ends up holding exactly `text`, or is left as it was: never
+    // half written. Created with the mode the process's umask allows.
     virtual bool writeTextAtomically(const std::string& path, const std::string& text) = 0;
-    // Fails when something is already at `destination`; `source` is gone afterwards.
+    // Fails when something is already at `destination`, even on file systems
+    // that cannot rename without replacing; `source` is gone afterwards.
     virtual bool moveItem(const std::string& source, const std::string& destination) = 0;
     // `destination` gets the contents of `replacement`, which is gone afterwards.
     virtual bool replaceItem(const std::string& destination, const std::string& replacement) = 0;

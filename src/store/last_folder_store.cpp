@@ -3,6 +3,7 @@
 #include "platform/file_location.hpp"
 #include "store/data_directory.hpp"
 #include "text/trimming.hpp"
+#include "text/utf8.hpp"
 
 namespace tvl {
 
@@ -10,6 +11,13 @@ namespace {
 
 constexpr const char* kLastFolderFileName = "last-folder.txt";
 constexpr const char* kTemporaryFileName = "last-folder.tmp";
+// A path is at most a few KiB; anything larger is not a last-folder file,
+// and must not cost the memory or the time to read it.
+constexpr std::size_t kMaxFileSize = 64 * 1024;
+
+// What load can hand back: UTF-8 without a NUL, which the system would take
+// for the end of the path.
+bool isPathText(std::string_view text) { return text.find('\0') == std::string_view::npos && isValidUtf8(text); }
 
 }  // namespace
 
@@ -17,8 +25,8 @@ LastFolderStore::LastFolderStore(FileSystem& fileSystem, const Process& process)
     : files{fileSystem}, dir{dataDirectory(process)} {}
 
 std::optional<std::string> LastFolderStore::load() const {
-    const auto text = files.readText(appendingPathComponent(dir, kLastFolderFileName));
-    if (!text) return std::nullopt;
+    const auto text = files.readFile(appendingPathComponent(dir, kLastFolderFileName), kMaxFileSize);
+    if (!text || !isPathText(*text)) return std::nullopt;
     auto path = trimmed(*text);
     if (path.empty()) return std::nullopt;
     return path;
@@ -27,6 +35,9 @@ std::optional<std::string> LastFolderStore::load() const {
 bool LastFolderStore::save(std::string_view path) {
     const auto trimmedPath = trimmed(path);
     if (trimmedPath.empty()) return false;
+    // Never written when load could not read it back: the tracking pass
+    // would find it missing and write it again on every pass.
+    if (!isPathText(trimmedPath) || trimmedPath.size() + 1 > kMaxFileSize) return false;
     if (!files.createDirectories(dir)) return false;
 
     const auto temporary = appendingPathComponent(dir, kTemporaryFileName);

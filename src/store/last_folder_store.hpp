@@ -16,9 +16,11 @@ public:
     // Resolves the data directory now, once.
     LastFolderStore(FileSystem& files, const Process& process);
 
-    // The trimmed saved path; absent when there is no readable, non-blank file.
+    // The trimmed saved path; absent when there is no readable, non-blank
+    // regular file of a sane size holding UTF-8 text without a NUL.
     std::optional<std::string> load() const;
-    // True when "last-folder.txt" now holds the trimmed path.
+    // True when "last-folder.txt" now holds the trimmed path. A path that
+    // load could not hand back is refused before anything is touched.
     bool save(std::string_view path);
 
 private:

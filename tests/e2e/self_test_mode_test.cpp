@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "e2e/bus_client.hpp"
 #include "e2e/child_process.hpp"
 #include "e2e/environment.hpp"
 #include "e2e/fake_file_manager_process.hpp"
+#include "e2e/bindfs_mount.hpp"
+#include "e2e/private_tmp.hpp"
 #include "e2e/programs.hpp"
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
@@ -56,12 +60,52 @@ TEST(SelfTestMode, PassesWithoutAMovedDataDirectoryAndLeavesTheUsersFileAlone) {
     }
 }
 
+std::set<std::string> scratchFoldersIn(const std::string& folder) {
+    std::set<std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator{folder, error}) {
+        if (entry.path().filename().string().starts_with("tvl-selftest-")) found.insert(entry.path().string());
+    }
+    return found;
+}
+
+// A self-test that fails leaves its scratch folder for a look: this test
+// removes what its run left. With a /tmp of the run's own that is certain;
+// without one, the folders that came during the run and stayed after it.
+Finished runFailingSelfTest(const test::TemporaryDirectory& root, const Environment& environment) {
+    if (const auto arguments = withPrivateTmp(root.path(), {kTovelinProgram, "--self-test"})) {
+        auto run = runToEnd({.arguments = *arguments, .environment = environment, .passAsFd3 = -1}, 20s);
+        EXPECT_EQ(scratchFoldersIn(root / "tmp").size(), 1u) << "its scratch folder, removed with the test's own";
+        return run;
+    }
+    const auto before = scratchFoldersIn("/tmp");
+    auto run = runTovelin({"--self-test"}, environment);
+    for (const auto& folder : scratchFoldersIn("/tmp")) {
+        if (!before.contains(folder)) std::filesystem::remove_all(folder);
+    }
+    return run;
+}
+
 TEST(SelfTestMode, FailsWhenTheDataDirectoryLiesBelowARegularFile) {
     const test::TemporaryDirectory root;
     std::ofstream{root / "file"} << "not a folder\n";
     const auto run =
-        runTovelin({"--self-test"}, Environment::isolated(root.path()).set("TVL_DATA_DIR", root / "file/data"));
+        runFailingSelfTest(root, Environment::isolated(root.path()).set("TVL_DATA_DIR", root / "file/data"));
     expectOnlyLine(run, 1, "TVL SELF TEST FAILED");
+}
+
+// FUSE file systems such as bindfs, and NFS, 9p or CephFS, refuse to rename
+// without replacing; the first save there must still succeed.
+TEST(SelfTestMode, PassesWithItsDataOnAFileSystemThatCannotRenameWithoutReplacing) {
+    if (!isInstalled("bindfs") || !isInstalled("fusermount3")) GTEST_SKIP() << "bindfs (Debian bindfs) is not installed";
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse to mount a FUSE file system on";
+    const test::TemporaryDirectory root;
+    BindMount mount{root / "real", root / "mounted"};
+    if (!mount.mounted()) GTEST_SKIP() << "bindfs could not mount here: " << mount.why();
+    const auto run = runTovelin({"--self-test"}, Environment::isolated(root.path()).set("TVL_DATA_DIR", root / "mounted/data"));
+    expectOnlyLine(run, 0, "TVL SELF TEST OK");
+    EXPECT_EQ(readFile(root / "real/data/last-folder.txt"), "/missing-path-tvl\n");
+    EXPECT_FALSE(exists(root / "real/data/last-folder.tmp"));
 }
 
 TEST(SelfTestMode, WinsOverTheProbeInEitherOrder) {

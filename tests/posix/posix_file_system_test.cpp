@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "support/temporary_directory.hpp"
 
@@ -35,6 +38,8 @@ TEST_F(PosixFileSystemTest, TellsFoldersFromEverythingElse) {
         {temporary / "file", false, true},           {temporary / "dangling", false, true},
         {temporary / "missing", false, false},       {"", false, false},
         {temporary / "file/below a file", false, false},
+        // The system would read only up to the NUL, and find the folder.
+        {temporary / "folder" + std::string(1, '\0') + "/missing", false, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);
@@ -52,18 +57,46 @@ TEST_F(PosixFileSystemTest, CreatesParentsAndTakesAnExistingFolderAsSuccess) {
 
 TEST_F(PosixFileSystemTest, WritesWholeFilesAndLeavesNothingBehind) {
     ASSERT_TRUE(files.writeTextAtomically(temporary / "file", "new \u00E9\n"));
-    EXPECT_EQ(files.readText(temporary / "file"), "new \u00E9\n");
+    EXPECT_EQ(files.readFile(temporary / "file", 64), "new \u00E9\n");
     EXPECT_FALSE(files.writeTextAtomically(temporary / "missing/file", "x"));
     EXPECT_EQ(std::distance(fs::directory_iterator{temporary.path()}, fs::directory_iterator{}), 4)
         << "no temporary file left beside the target";
 }
 
+TEST_F(PosixFileSystemTest, ANewWriteClearsWhatKilledWritesLeftAndNothingElse) {
+    const auto touch = [](const std::string& path) { std::ofstream{path} << "x"; };
+    for (const char* name : {"file.AbC123", "file.000000", "file.zzzzzz"}) touch(temporary / name);
+    const std::vector<std::string> kept = {"file.keep", "file.AbC12", "file.AbC1234", "file.AbC-23", "other.AbC123"};
+    for (const auto& name : kept) touch(temporary / name);
+    fs::create_directory(temporary / "file.Dir123");
+    fs::create_symlink(temporary / "folder", temporary / "file.Lnk123");
+
+    ASSERT_TRUE(files.writeTextAtomically(temporary / "file", "new\n"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator{temporary.path()}) names.push_back(entry.path().filename());
+    std::ranges::sort(names);
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {"dangling", "file", "file.Dir123", "file.Lnk123", "folder", "link to folder"});
+    std::ranges::sort(expected);
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(PosixFileSystemTest, ReadsOnlyRegularFilesUpToTheLimit) {
+    EXPECT_EQ(files.readFile(temporary / "file", 4), "old\n");
+    EXPECT_EQ(files.readFile(temporary / "file", 3), std::nullopt);
+    EXPECT_EQ(files.readFile(temporary / "folder", 64), std::nullopt);
+    EXPECT_EQ(files.readFile("/dev/null", 64), std::nullopt);
+    EXPECT_EQ(files.readFile(temporary / "missing", 64), std::nullopt);
+    std::ofstream{temporary / "binary", std::ios::binary} << std::string{"\xE9\0\xFF", 3};
+    EXPECT_EQ(files.readFile(temporary / "binary", 64), (std::string{"\xE9\0\xFF", 3})) << "bytes as they are";
+}
+
 TEST_F(PosixFileSystemTest, MovesOnlyOntoNothingAndReplacesInOneStep) {
     std::ofstream{temporary / "incoming"} << "incoming\n";
     EXPECT_FALSE(files.moveItem(temporary / "incoming", temporary / "file")) << "a move never overwrites";
-    EXPECT_EQ(files.readText(temporary / "file"), "old\n");
+    EXPECT_EQ(files.readFile(temporary / "file", 64), "old\n");
     EXPECT_TRUE(files.replaceItem(temporary / "file", temporary / "incoming"));
-    EXPECT_EQ(files.readText(temporary / "file"), "incoming\n");
+    EXPECT_EQ(files.readFile(temporary / "file", 64), "incoming\n");
     EXPECT_FALSE(files.exists(temporary / "incoming"));
     EXPECT_TRUE(files.moveItem(temporary / "file", temporary / "moved"));
     EXPECT_FALSE(files.exists(temporary / "file"));

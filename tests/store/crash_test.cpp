@@ -3,12 +3,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/posix/posix_file_system.hpp"
 #include "store/last_folder_store.hpp"
@@ -17,6 +20,17 @@
 
 namespace tvl {
 namespace {
+
+std::string contentsOf(const std::filesystem::path& path) {
+    std::ifstream file{path, std::ios::binary};
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
+bool isOneOf(const std::string& contents, const std::array<std::string, 3>& paths) {
+    return std::ranges::any_of(paths, [&](const std::string& path) { return contents == path + "\n"; });
+}
 
 // A process killed in the middle of a save leaves the previous path or the
 // new one, complete, never a partial or empty file.
@@ -48,14 +62,32 @@ TEST(LastFolderStoreCrash, KilledSaverLeavesACompleteFile) {
         int status = 0;
         ::waitpid(child, &status, 0);
 
-        std::ifstream file{temporary / "data/last-folder.txt", std::ios::binary};
-        std::ostringstream contents;
-        contents << file.rdbuf();
-        const bool complete = contents.str() == paths[0] + "\n" || contents.str() == paths[1] + "\n" ||
-                              contents.str() == paths[2] + "\n";
-        ASSERT_TRUE(complete) << "after kill " << kills << ": \"" << contents.str() << "\"";
+        const auto contents = contentsOf(temporary / "data/last-folder.txt");
+        ASSERT_TRUE(isOneOf(contents, paths)) << "after kill " << kills << ": \"" << contents << "\"";
+        // Besides the file: at most the temporary file, complete, and the one
+        // stray of the write that was killed.
+        std::size_t strays = 0;
+        for (const auto& entry : std::filesystem::directory_iterator{temporary / "data"}) {
+            const auto name = entry.path().filename().string();
+            if (name == "last-folder.txt") continue;
+            if (name == "last-folder.tmp") {
+                ASSERT_TRUE(isOneOf(contentsOf(entry.path()), paths)) << "after kill " << kills;
+            } else {
+                ASSERT_TRUE(name.starts_with("last-folder.tmp.")) << name;
+                ++strays;
+            }
+        }
+        ASSERT_LE(strays, 1u) << "after kill " << kills;
     }
     EXPECT_GE(kills, 50);
+
+    LastFolderStore store{files, process};
+    ASSERT_TRUE(store.save(paths[1]));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator{temporary / "data"}) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"last-folder.txt"}) << "the next save clears what the kills left";
 }
 
 }  // namespace

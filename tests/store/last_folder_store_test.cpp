@@ -1,9 +1,13 @@
 #include "store/last_folder_store.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <sstream>
 
@@ -88,6 +92,10 @@ TEST_F(LastFolderStoreTest, ReadsWhatItFindsOrNothing) {
         {"empty", "", std::nullopt},
         {"not UTF-8", "/caf\xE9\n", std::nullopt},
         {"overlong slash", "\xC0\xAF\n", std::nullopt},
+        // The system would stop at the NUL and name another folder.
+        {"a NUL inside", std::string{"/a/B\0/nonexistent\n", 18}, std::nullopt},
+        {"as large as allowed", std::string(65535, 'a') + "\n", std::string(65535, 'a')},
+        {"one byte larger", std::string(65536, 'a') + "\n", std::nullopt},
     };
     fs::create_directories(dataDir);
     for (const auto& row : rows) {
@@ -101,6 +109,78 @@ TEST_F(LastFolderStoreTest, NoFileOrADirectoryInItsPlaceReadsAsNothing) {
     EXPECT_EQ(storeIn(dataDir).load(), std::nullopt);
     fs::create_directories(lastFolderFile());
     EXPECT_EQ(storeIn(dataDir).load(), std::nullopt);
+}
+
+TEST_F(LastFolderStoreTest, AnythingButARegularFileReadsAsNothingAtOnce) {
+    fs::create_directories(dataDir);
+    ASSERT_EQ(::mkfifo(lastFolderFile().c_str(), 0600), 0);
+    // Bounded, so that a load stuck in open() fails the test instead of
+    // hanging it; a writer then lets it go.
+    auto loaded = std::async(std::launch::async, [this] { return storeIn(dataDir).load(); });
+    const bool returned = loaded.wait_for(std::chrono::seconds{10}) == std::future_status::ready;
+    if (!returned) ::close(::open(lastFolderFile().c_str(), O_WRONLY));
+    EXPECT_TRUE(returned) << "a FIFO in its place blocks the load";
+    EXPECT_EQ(loaded.get(), std::nullopt);
+
+    fs::remove(lastFolderFile());
+    fs::create_symlink("/dev/zero", lastFolderFile());
+    EXPECT_EQ(storeIn(dataDir).load(), std::nullopt);
+
+    fs::remove(lastFolderFile());
+    writeFile(dataDir + "/target", "/linked\n");
+    fs::create_symlink(dataDir + "/target", lastFolderFile());
+    EXPECT_EQ(storeIn(dataDir).load(), "/linked") << "a link to a regular file is followed";
+}
+
+TEST_F(LastFolderStoreTest, RefusesToSaveWhatItCouldNotLoad) {
+    struct Row {
+        const char* name;
+        std::string path;
+    };
+    const Row rows[] = {
+        {"not UTF-8", "/home/u/caf\xE9"},
+        {"a NUL inside", std::string{"/home/u/B\0/x", 13}},
+        {"longer than a last-folder file may be", "/" + std::string(65535, 'a')},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto store = storeIn(dataDir);
+        EXPECT_FALSE(store.save(row.path));
+        EXPECT_FALSE(fs::exists(dataDir));
+    }
+}
+
+TEST_F(LastFolderStoreTest, NewFilesGetTheModeTheUmaskAllows) {
+    struct Row {
+        mode_t umask;
+        fs::perms mode;
+    };
+    using fs::perms;
+    const Row rows[] = {
+        {077, perms::owner_read | perms::owner_write},
+        {022, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read},
+        {002, perms::owner_read | perms::owner_write | perms::group_read | perms::group_write | perms::others_read},
+    };
+    const mode_t before = ::umask(022);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.umask);
+        ::umask(row.umask);
+        auto store = storeIn(dataDir);
+        ASSERT_TRUE(store.save("/a"));
+        ASSERT_TRUE(store.save("/b")) << "the replacing save too";
+        EXPECT_EQ(fs::status(lastFolderFile()).permissions(), row.mode);
+        fs::remove_all(dataDir);
+    }
+    ::umask(before);
+}
+
+TEST_F(LastFolderStoreTest, KeepsTheDataDirectoryItWasMadeWith) {
+    auto store = storeIn(dataDir);
+    process.environment["TVL_DATA_DIR"] = temporary / "later";
+    ASSERT_TRUE(store.save("/a"));
+    EXPECT_EQ(contentsOf(lastFolderFile()), "/a\n");
+    EXPECT_FALSE(fs::exists(temporary / "later"));
+    EXPECT_EQ(store.load(), "/a");
 }
 
 TEST_F(LastFolderStoreTest, UnreadableFileReadsAsNothing) {

@@ -17,7 +17,9 @@ public:
     bool isDirectory(const std::string& path) const override { return real.isDirectory(path); }
     bool exists(const std::string& path) const override { return real.exists(path); }
     bool createDirectories(const std::string& path) override { return real.createDirectories(path); }
-    std::optional<std::string> readText(const std::string& path) const override { return real.readText(path); }
+    std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes) const override {
+        return real.readFile(path, maxBytes);
+    }
     bool writeTextAtomically(const std::string& path, const std::string& text) override {
         return real.writeTextAtomically(path, text);
     }
@@ -31,7 +33,7 @@ public:
 
 private:
     bool recorded(const std::string& destination, bool succeeded) {
-        if (succeeded) log.record("save " + trimmed(real.readText(destination).value_or("")));
+        if (succeeded) log.record("save " + trimmed(real.readFile(destination, 1 << 16).value_or("")));
         return succeeded;
     }
 

@@ -7,7 +7,15 @@
 
 namespace tvl {
 
-WorkerPool::WorkerPool(std::string name) : threadName{std::move(name)} {}
+WorkerPool::WorkerPool(std::string name, StartThread start) : threadName{std::move(name)}, startThread{std::move(start)} {}
+
+std::optional<std::thread> WorkerPool::startSystemThread(std::function<void()> body) {
+    try {
+        return std::thread{std::move(body)};
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+}
 
 WorkerPool::~WorkerPool() {
     {
@@ -19,21 +27,26 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::submit(Work work) {
-    {
-        const std::lock_guard lock{mutex};
-        queue.push_back(std::move(work));
-        // Every waiting worker may already be promised an earlier item.
-        if (queue.size() > idleWorkers) {
-            try {
-                workers.emplace_back([this] { serve(); });
-            } catch (const std::system_error&) {
-                // No thread to be had: the work stays queued for the next free worker.
-            }
-            return;
-        }
+    std::unique_lock lock{mutex};
+    queue.push_back(std::move(work));
+    // Every waiting worker may already be promised an earlier item.
+    if (queue.size() <= idleWorkers) {
+        lock.unlock();
+        // Outside the lock, so the woken worker does not at once wait for it.
+        wake.notify_one();
+        return;
     }
-    // Outside the lock, so the woken worker does not at once wait for it.
-    wake.notify_one();
+    if (auto thread = startThread([this] { serve(); })) {
+        workers.push_back(std::move(*thread));
+        return;
+    }
+    // No thread to be had: a busy worker takes the work when it is done.
+    if (!workers.empty()) return;
+    // With none at all, late is better than never.
+    Work here = std::move(queue.back());
+    queue.pop_back();
+    lock.unlock();
+    if (here) here();
 }
 
 void WorkerPool::serve() {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tvl::e2e {
+
+// `arguments` wrapped so that the program runs in a mount namespace of its
+// own whose /tmp is `folder`/tmp, with `folder` itself still at its own path:
+// whatever the program leaves in /tmp stays in `folder`, and never lands
+// among what other runs keep in /tmp at the same moment. Nothing where the
+// system gives the test no mount namespace.
+std::optional<std::vector<std::string>> withPrivateTmp(const std::string& folder,
+                                                       const std::vector<std::string>& arguments);
+
+}  // namespace tvl::e2e
