@@ -34,7 +34,7 @@ test_packages=(libgtest-dev libgmock-dev dbus-daemon desktop-file-utils libglib2
 # The macOS layer's syntax check against GNUstep's headers, and its property lists.
 macos_check_packages=(clang libc++-dev libgnustep-base-dev libgnustep-gui-dev gnustep-make libblocksruntime-dev
                       libxml2-utils)
-optional_test_packages=(nautilus xvfb scrot xdotool lintian "${macos_check_packages[@]}")
+optional_test_packages=(nautilus xvfb scrot xdotool lintian bindfs "${macos_check_packages[@]}")
 # A real notification server for the notice's end-to-end test.
 optional_test_packages+=(dunst)
 # The throwaway desktop of `scripts/run --demo`.

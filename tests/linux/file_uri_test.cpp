@@ -93,6 +93,8 @@ TEST(FileUri, OtherLocationsStayAsGivenAndAnswerNoFolder) {
     // Text that merely reads like a decoded path is not taken for one.
     EXPECT_NE(normalisedLocation("file:///a%2Fb"), normalisedLocation("file:///a%252Fb"));
     EXPECT_EQ(folderTextFor(normalisedLocation("file:///a%252Fb")), "/a%2Fb/");
+    EXPECT_EQ(folderTextFor(std::string(1, '\0')), "") << "a local mark with no path after it";
+    EXPECT_EQ(folderTextFor(""), "");
 }
 
 }  // namespace

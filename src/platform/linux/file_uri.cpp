@@ -74,7 +74,8 @@ std::string normalisedLocation(std::string_view uri) {
 }
 
 std::string folderTextFor(std::string_view location) {
-    if (location.empty() || location.front() != kLocalMark) return "";
+    // The mark alone names no path.
+    if (location.size() < 2 || location.front() != kLocalMark) return "";
     std::string text{location.substr(1)};
     if (text.back() != '/') text.push_back('/');
     return text;

@@ -89,5 +89,36 @@ TEST(DbusAddress, FallsBackOnlyToAUserBusSocketAsGlibDoes) {
     EXPECT_TRUE(sessionBusAddresses(nullptr, "").empty());
 }
 
+// Whoever may write to the runtime directory may put their own socket there.
+TEST(DbusAddress, TrustsTheRuntimeDirectoryOnlyWhenItIsOursAndClosedToOthers) {
+    struct Row {
+        const char* name;
+        mode_t mode;
+        bool trusted;
+    };
+    const Row rows[] = {
+        {"private", 0700, true},
+        {"readable by all", 0755, true},
+        {"writable by the group", 0770, false},
+        {"writable by others", 0703, false},
+        {"sticky and writable by all, as /tmp", 01777, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const test::TemporaryDirectory runtime;
+        const SocketFile socket{runtime / "bus"};
+        ASSERT_TRUE(socket.bound);
+        ASSERT_EQ(::chmod(runtime.path().c_str(), row.mode), 0);
+        EXPECT_EQ(sessionBusAddresses(nullptr, runtime.path().c_str()).size(), row.trusted ? 1u : 0u);
+    }
+    if (::geteuid() != 0) return;
+    // Someone else's directory, though the socket in it is ours.
+    const test::TemporaryDirectory runtime;
+    const SocketFile socket{runtime / "bus"};
+    ASSERT_TRUE(socket.bound);
+    ASSERT_EQ(::chown(runtime.path().c_str(), 65534, 65534), 0);
+    EXPECT_TRUE(sessionBusAddresses(nullptr, runtime.path().c_str()).empty());
+}
+
 }  // namespace
 }  // namespace tvl

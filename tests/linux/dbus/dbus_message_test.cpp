@@ -151,6 +151,61 @@ TEST(DbusMessage, RefusesMalformedReplies) {
     }
 }
 
+// A reply to serial 7, made and laid out by GLib, listing `windows` windows
+// with `locationsEach` locations each (short texts: the parser takes them as given).
+std::string replyListing(std::size_t windows, std::size_t locationsEach) {
+    GVariantBuilder list;
+    g_variant_builder_init(&list, G_VARIANT_TYPE("a{sas}"));
+    for (std::size_t window = 0; window < windows; ++window) {
+        GVariantBuilder locations;
+        g_variant_builder_init(&locations, G_VARIANT_TYPE("as"));
+        for (std::size_t location = 0; location < locationsEach; ++location) {
+            g_variant_builder_add(&locations, "s", std::to_string(location).c_str());
+        }
+        g_variant_builder_add(&list, "{sas}", ("/w/" + std::to_string(window)).c_str(), &locations);
+    }
+    GDBusMessage* call = g_dbus_message_new_method_call(":1.9", "/", "org.freedesktop.DBus.Properties", "Get");
+    g_dbus_message_set_serial(call, 7);
+    GDBusMessage* reply = g_dbus_message_new_method_reply(call);
+    g_dbus_message_set_serial(reply, 9);
+    g_dbus_message_set_body(reply, g_variant_new("(v)", g_variant_builder_end(&list)));
+    gsize size = 0;
+    guchar* blob = g_dbus_message_to_blob(reply, &size, G_DBUS_CAPABILITY_FLAGS_NONE, nullptr);
+    std::string bytes{reinterpret_cast<const char*>(blob), size};
+    g_free(blob);
+    g_object_unref(reply);
+    g_object_unref(call);
+    return bytes;
+}
+
+TEST(DbusMessage, RefusesAWindowListLongerThanAnyoneKeepsOpen) {
+    struct Row {
+        const char* name;
+        std::size_t windows;
+        std::size_t locationsEach;
+        bool read;
+    };
+    const Row rows[] = {
+        {"as many windows and locations as allowed", kMaxOpenWindows, kMaxOpenLocations / kMaxOpenWindows, true},
+        {"one window more", kMaxOpenWindows + 1, 0, false},
+        {"one location more, in one window", 1, kMaxOpenLocations + 1, false},
+        {"one location more, in all", 2, kMaxOpenLocations / 2 + 1, false},
+        // What once cost each tracking pass 14 s of CPU.
+        {"80,000 locations", 100, 800, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto message = parseDbusMessage(replyListing(row.windows, row.locationsEach));
+        ASSERT_TRUE(message.has_value());
+        const auto windows = openWindowsFromReply(*message);
+        EXPECT_EQ(windows.has_value(), row.read);
+        if (windows) {
+            EXPECT_EQ(windows->size(), row.windows);
+            EXPECT_EQ(windows->back().locations.size(), row.locationsEach);
+        }
+    }
+}
+
 TEST(DbusMessage, RefusesAWindowListWithBytesAfterIt) {
     WireBytes body;
     body.signature("a{sas}").uint32(0).zeros(4).string("extra");

@@ -50,10 +50,18 @@ std::vector<DbusSocketAddress> dbusSocketAddresses(std::string_view address) {
 std::vector<DbusSocketAddress> sessionBusAddresses(const char* busAddressVariable, const char* runtimeDirectory) {
     if (busAddressVariable != nullptr) return dbusSocketAddresses(busAddressVariable);
     if (runtimeDirectory == nullptr || *runtimeDirectory == '\0') return {};
-    // Someone else's socket means an inherited runtime directory: not ours to use.
+    // Someone else's socket, or a directory that someone else could put a
+    // socket in, means an inherited or planted runtime directory: not ours
+    // to use. The XDG rules want it owned by the user and closed to others.
+    const auto isOurs = [](const struct stat& status) { return status.st_uid == ::geteuid(); };
+    struct stat directory {};
+    if (::stat(runtimeDirectory, &directory) != 0 || !S_ISDIR(directory.st_mode) || !isOurs(directory) ||
+        (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return {};
+    }
     std::string socket = std::string{runtimeDirectory} + "/bus";
     struct stat status {};
-    if (::stat(socket.c_str(), &status) != 0 || status.st_uid != ::geteuid() || !S_ISSOCK(status.st_mode)) return {};
+    if (::stat(socket.c_str(), &status) != 0 || !isOurs(status) || !S_ISSOCK(status.st_mode)) return {};
     return {DbusSocketAddress{.name = std::move(socket), .abstract = false}};
 }
 

@@ -23,7 +23,8 @@ std::vector<DbusSocketAddress> dbusSocketAddresses(std::string_view address);
 
 // The session bus as GLib finds it: the address in DBUS_SESSION_BUS_ADDRESS
 // when that is set, however unusable; else $XDG_RUNTIME_DIR/bus when that is
-// a socket of this user's. Never a bus started on demand. Either text may be
+// a socket of this user's in a directory of this user's that no one else may
+// write to. Never a bus started on demand. Either text may be
 // null, for an unset variable.
 std::vector<DbusSocketAddress> sessionBusAddresses(const char* busAddressVariable, const char* runtimeDirectory);
 

@@ -35,7 +35,9 @@ std::optional<std::vector<FileManagerWindow>> openWindowsFromReply(const DbusMes
     const auto windowsEnd = arrayEnd(reader, 8, reply.body.size());
     if (!windowsEnd) return std::nullopt;
     std::vector<FileManagerWindow> windows;
+    std::size_t locations = 0;
     while (reader.position() < *windowsEnd) {
+        if (windows.size() == kMaxOpenWindows) return std::nullopt;
         const auto id = reader.align(8) ? reader.string() : std::nullopt;
         if (!id) return std::nullopt;
         FileManagerWindow window{.id = std::string{*id}, .locations = {}};
@@ -43,7 +45,7 @@ std::optional<std::vector<FileManagerWindow>> openWindowsFromReply(const DbusMes
         if (!locationsEnd) return std::nullopt;
         while (reader.position() < *locationsEnd) {
             const auto uri = reader.string();
-            if (!uri) return std::nullopt;
+            if (!uri || ++locations > kMaxOpenLocations) return std::nullopt;
             window.locations.emplace_back(*uri);
         }
         if (reader.position() != *locationsEnd) return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -12,9 +13,15 @@ namespace tvl {
 // asking where the user is must not launch a file manager.
 DbusMethodCall openWindowsQuery();
 
+// Far more than anyone keeps open: a reply with more windows, or more
+// locations in all, is hostile or broken, and not worth a tracking pass.
+inline constexpr std::size_t kMaxOpenWindows = 1024;
+inline constexpr std::size_t kMaxOpenLocations = 8192;
+
 // The windows in a reply to Properties.Get of OpenWindowsWithLocations: a
 // variant holding a{sas}, window to its locations, in the order sent and
-// with the URIs as sent. Nothing for a reply of any other shape.
+// with the URIs as sent. Nothing for a reply of any other shape, or one
+// past kMaxOpenWindows or kMaxOpenLocations.
 std::optional<std::vector<FileManagerWindow>> openWindowsFromReply(const DbusMessage& reply);
 
 }  // namespace tvl
