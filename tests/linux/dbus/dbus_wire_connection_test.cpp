@@ -31,11 +31,26 @@ using test::WireField;
 using test::wireMessage;
 
 constexpr const char* kAccepted = "OK 0123456789abcdef0123456789abcdef\r\n";
+// The file manager's unique name, as the stand-in bus reports its owner.
+constexpr const char* kOwner = ":1.9";
+constexpr const char* kBus = "org.freedesktop.DBus";
+
+WireField senderField(const std::string& sender) { return {.code = 7, .type = 's', .text = sender}; }
 
 std::string helloReply(std::uint32_t replySerial) {
     test::WireBytes body;
     body.string(":1.7");
     return wireMessage(false, 2, 1, {{.code = 5, .type = 'u', .text = "", .number = replySerial},
+                                     senderField(kBus),
+                                     {.code = 8, .type = 'g', .text = "s"}},
+                       body.str());
+}
+
+std::string nameOwnerReply(std::uint32_t replySerial, const std::string& owner) {
+    test::WireBytes body;
+    body.string(owner);
+    return wireMessage(false, 2, 5, {{.code = 5, .type = 'u', .text = "", .number = replySerial},
+                                     senderField(kBus),
                                      {.code = 8, .type = 'g', .text = "s"}},
                        body.str());
 }
@@ -52,17 +67,19 @@ std::string nameAcquired() {
 }
 
 // A variant holding {"/w/1": ["file:///a"]}.
-std::string windowsReply(std::uint32_t replySerial, bool bigEndian) {
+std::string windowsReply(std::uint32_t replySerial, bool bigEndian, const std::string& sender = kOwner) {
     test::WireBytes body{bigEndian};
     body.signature("a{sas}").uint32(30).zeros(4).string("/w/1").zeros(3).uint32(14).string("file:///a");
     return wireMessage(bigEndian, 2, 3, {{.code = 5, .type = 'u', .text = "", .number = replySerial},
+                                         senderField(sender),
                                          {.code = 8, .type = 'g', .text = "v"}},
                        body.str());
 }
 
-std::string errorReply(std::uint32_t replySerial, const std::string& name) {
+std::string errorReply(std::uint32_t replySerial, const std::string& name, const std::string& sender = kOwner) {
     return wireMessage(false, 3, 4, {{.code = 4, .type = 's', .text = name},
-                                     {.code = 5, .type = 'u', .text = "", .number = replySerial}},
+                                     {.code = 5, .type = 'u', .text = "", .number = replySerial},
+                                     senderField(sender)},
                        "");
 }
 
@@ -79,21 +96,32 @@ std::optional<std::vector<FileManagerWindow>> windowsOf(const DbusCallResult& re
 }
 
 // A stand-in bus on a socket in a temporary folder. It serves one client
-// at a time: answers the credentials with `greeting`, then each message
-// with what `respond` gives, one byte per write so that the client must
-// put replies together from pieces.
+// at a time: answers the credentials with `greeting`, a GetNameOwner with
+// what `answerOwner` gives, then each other message with what `respond`
+// gives, one byte per write so that the client must put replies together
+// from pieces.
 class FakeBus {
 public:
     struct Answer {
         std::string bytes;
         bool hangUp = false;
     };
-    // `index` counts the messages on one connection, the Hello being 0.
+    // `index` counts the messages on one connection, the Hello being 0 and
+    // GetNameOwner calls left out.
     using Respond = std::function<Answer(std::size_t index, const DbusMessage& message)>;
+    using AnswerOwner = std::function<std::string(const DbusMessage& message)>;
+
+    static std::string ownedByTheFileManager(const DbusMessage& message) {
+        return nameOwnerReply(message.serial, kOwner);
+    }
 
     // On a socket file, or under the same name in the abstract namespace.
-    FakeBus(std::string greeting, Respond respond, bool abstract = false)
-        : greeting{std::move(greeting)}, respond{std::move(respond)}, abstract{abstract} {
+    FakeBus(std::string greeting, Respond respond, bool abstract = false,
+            AnswerOwner answerOwner = ownedByTheFileManager)
+        : greeting{std::move(greeting)},
+          respond{std::move(respond)},
+          answerOwner{std::move(answerOwner)},
+          abstract{abstract} {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         const std::string name = socketPath();
@@ -184,7 +212,9 @@ private:
             const auto message = parseDbusMessage(std::string_view{input}.substr(0, *length));
             input.erase(0, *length);
             if (!message) return;
-            const auto answer = respond(index++, *message);
+            // Only GetNameOwner, of what this client sends, has one string as its body.
+            const auto answer =
+                message->signature == "s" ? Answer{.bytes = answerOwner(*message)} : respond(index++, *message);
             for (const char byte : answer.bytes) static_cast<void>(::send(client, &byte, 1, MSG_NOSIGNAL));
             if (answer.hangUp) return;
         }
@@ -193,6 +223,7 @@ private:
     test::TemporaryDirectory folder;
     std::string greeting;
     Respond respond;
+    AnswerOwner answerOwner;
     bool abstract;
     int listener = -1;
     int stop[2] = {-1, -1};
@@ -258,7 +289,7 @@ TEST(DbusWireConnection, SaysWhyNoReplyCame) {
         {"the Hello refused",
          kAccepted,
          [](std::size_t, const DbusMessage& message) -> FakeBus::Answer {
-             return {.bytes = errorReply(message.serial, "org.freedesktop.DBus.Error.LimitsExceeded")};
+             return {.bytes = errorReply(message.serial, "org.freedesktop.DBus.Error.LimitsExceeded", kBus)};
          },
          10s, DbusFailure::notRunning},
         {"the bus hangs up", kAccepted,
@@ -288,6 +319,72 @@ TEST(DbusWireConnection, SaysWhyNoReplyCame) {
         EXPECT_EQ(failureOf(connection->call(openWindowsQuery(), std::chrono::steady_clock::now() + row.timeout)),
                   row.failure);
         EXPECT_TRUE(connection->spent());
+    }
+}
+
+// Any peer on the bus may send this connection a reply with a serial it
+// guessed; only the name's owner, or the bus with an error, is heard.
+TEST(DbusWireConnection, TakesTheReplyOnlyFromTheNamesOwner) {
+    struct Row {
+        const char* name;
+        std::function<std::string(std::uint32_t serial)> replies;
+        FakeBus::AnswerOwner answerOwner;
+        std::chrono::milliseconds timeout;
+        std::optional<std::string> errorName;
+        std::optional<DbusFailure> failure;
+    };
+    const auto forgedWindows = [](std::uint32_t serial) {
+        test::WireBytes body;
+        body.signature("a{sas}").uint32(30).zeros(4).string("/w/6").zeros(3).uint32(14).string("file:///6");
+        return wireMessage(false, 2, 3, {{.code = 5, .type = 'u', .text = "", .number = serial},
+                                         senderField(":1.66"),
+                                         {.code = 8, .type = 'g', .text = "v"}},
+                           body.str());
+    };
+    const auto noOwner = [](const DbusMessage& message) {
+        return errorReply(message.serial, "org.freedesktop.DBus.Error.NameHasNoOwner", kBus);
+    };
+    const Row rows[] = {
+        {"another peer's reply, then the owner's",
+         [&](std::uint32_t serial) { return forgedWindows(serial) + windowsReply(serial, false); },
+         FakeBus::ownedByTheFileManager, 10s, std::nullopt, std::nullopt},
+        {"another peer's refusal, then the owner's reply",
+         [](std::uint32_t serial) {
+             return errorReply(serial, "org.freedesktop.DBus.Error.AccessDenied", ":1.66") +
+                    windowsReply(serial, false);
+         },
+         FakeBus::ownedByTheFileManager, 10s, std::nullopt, std::nullopt},
+        {"only another peer's reply", forgedWindows, FakeBus::ownedByTheFileManager, 300ms, std::nullopt,
+         DbusFailure::timedOut},
+        {"a reply that is no error, from the bus", [](std::uint32_t serial) { return windowsReply(serial, false, kBus); },
+         FakeBus::ownedByTheFileManager, 300ms, std::nullopt, DbusFailure::timedOut},
+        {"no owner: the bus's error counts",
+         [](std::uint32_t serial) {
+             return errorReply(serial, "org.example.Forged", ":1.66") +
+                    errorReply(serial, "org.freedesktop.DBus.Error.ServiceUnknown", kBus);
+         },
+         noOwner, 10s, "org.freedesktop.DBus.Error.ServiceUnknown", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeBus bus{kAccepted,
+                    [&](std::size_t index, const DbusMessage& message) -> FakeBus::Answer {
+                        if (index == 0) return aBusThatAnswers(index, message);
+                        return {.bytes = row.replies(message.serial)};
+                    },
+                    false, row.answerOwner};
+        ASSERT_TRUE(bus.ready());
+        const auto connection = DbusWireConnection::connect(bus.addresses());
+        ASSERT_NE(connection, nullptr);
+        const auto result = connection->call(openWindowsQuery(), std::chrono::steady_clock::now() + row.timeout);
+        EXPECT_EQ(failureOf(result), row.failure);
+        if (row.failure) continue;
+        const auto& reply = std::get<DbusMessage>(result);
+        if (row.errorName) {
+            EXPECT_EQ(reply.errorName, *row.errorName);
+        } else {
+            EXPECT_EQ(openWindowsFromReply(reply), kWindows);
+        }
     }
 }
 

@@ -74,8 +74,12 @@ bool readField(DbusReader& reader, DbusMessage& message) {
     case kInterfaceField:
     case kMemberField:
     case kDestinationField:
-    case kSenderField:
         return expect("s") && reader.string();
+    case kSenderField: {
+        const auto sender = expect("s") ? reader.string() : std::nullopt;
+        if (sender) message.sender = *sender;
+        return sender.has_value();
+    }
     case kErrorNameField: {
         const auto name = expect("s") ? reader.string() : std::nullopt;
         if (name) message.errorName = *name;

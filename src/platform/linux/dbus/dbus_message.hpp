@@ -17,6 +17,9 @@ inline constexpr std::size_t kDbusFixedHeaderSize = 16;
 // Far above any window list; a peer that sends more is not worth reading.
 inline constexpr std::size_t kMaxDbusMessageSize = std::size_t{1} << 20;
 
+// The bus's own name, as destination and as sender.
+inline constexpr const char* kDbusBusName = "org.freedesktop.DBus";
+
 struct DbusMethodCall {
     std::string destination;
     std::string path;
@@ -42,6 +45,9 @@ struct DbusMessage {
     std::uint8_t type = 0;
     std::uint32_t serial = 0;
     std::optional<std::uint32_t> replySerial;
+    // The unique name the bus gave the sender; the bus itself sends as
+    // kDbusBusName. The bus sets it, so a peer cannot claim another's.
+    std::string sender;
     std::string errorName;
     std::string signature;
     bool bigEndian = false;

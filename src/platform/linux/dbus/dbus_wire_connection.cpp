@@ -13,6 +13,8 @@
 #include <cstring>
 #include <variant>
 
+#include "platform/linux/dbus/dbus_reader.hpp"
+
 namespace tvl {
 
 namespace {
@@ -22,13 +24,28 @@ constexpr std::size_t kMaxAuthenticationLine = 4096;
 constexpr std::size_t kReadChunk = 16384;
 
 DbusMethodCall helloCall() {
-    return {.destination = "org.freedesktop.DBus",
+    return {.destination = kDbusBusName,
             .path = "/org/freedesktop/DBus",
             .interface = "org.freedesktop.DBus",
             .member = "Hello",
             .arguments = {},
             .noAutoStart = false};
 }
+
+DbusMethodCall nameOwnerCall(const std::string& name) {
+    return {.destination = kDbusBusName,
+            .path = "/org/freedesktop/DBus",
+            .interface = "org.freedesktop.DBus",
+            .member = "GetNameOwner",
+            .arguments = {name},
+            .noAutoStart = false};
+}
+
+// A well-known name, whose owner is asked for; a unique name (":1.42") and
+// the bus's own name answer for themselves.
+bool isWellKnownName(const std::string& name) { return !name.starts_with(':') && name != kDbusBusName; }
+
+bool isFromBus(const DbusMessage& message) { return message.sender == kDbusBusName; }
 
 // The credentials line: a NUL first, as the protocol asks, then EXTERNAL with
 // the user id, its decimal digits hex-encoded. The bus checks it against the
@@ -87,17 +104,53 @@ DbusCallResult DbusWireConnection::call(const DbusMethodCall& call, Deadline dea
     if (!authenticated) {
         if (const auto failure = authenticate(deadline)) return *failure;
     }
-    const std::uint32_t serial = takeSerial();
-    pendingOutput += marshalMethodCall(call, serial);
+    // Whoever owns the name is asked in the same write, so that a reply
+    // counts only from that peer and costs no round trip more: any peer on
+    // the bus may send a reply to this connection with a serial it guessed.
+    Exchange exchange;
+    if (isWellKnownName(call.destination)) {
+        exchange.ownerSerial = takeSerial();
+        pendingOutput += marshalMethodCall(nameOwnerCall(call.destination), exchange.ownerSerial);
+    } else {
+        exchange.owner = call.destination;
+    }
+    exchange.serial = takeSerial();
+    pendingOutput += marshalMethodCall(call, exchange.serial);
     const auto sent = send(pendingOutput, deadline);
     pendingOutput.clear();
     if (sent) return *sent;
-    auto reply = receiveReply(serial, deadline);
+    auto reply = receiveReply(exchange, deadline);
     broken = std::holds_alternative<DbusFailure>(reply);
     return reply;
 }
 
-DbusCallResult DbusWireConnection::receiveReply(std::uint32_t serial, Deadline deadline) {
+std::optional<DbusFailure> DbusWireConnection::take(DbusMessage& message, Exchange& exchange) {
+    if (!message.is(DbusMessageType::methodReturn) && !message.is(DbusMessageType::error)) return std::nullopt;
+    if (helloSerial != 0 && message.replySerial == helloSerial && isFromBus(message)) {
+        if (message.is(DbusMessageType::error)) return DbusFailure::notRunning;
+        helloSerial = 0;
+    } else if (exchange.ownerSerial != 0 && message.replySerial == exchange.ownerSerial && isFromBus(message)) {
+        exchange.ownerSerial = 0;
+        // An error means no owner: only the bus's own error can follow.
+        exchange.owner = "";
+        if (message.is(DbusMessageType::methodReturn)) {
+            const auto owner = message.signature == "s" ? DbusReader{message.body, message.bigEndian}.string()
+                                                        : std::nullopt;
+            if (!owner) return DbusFailure::malformed;
+            exchange.owner = *owner;
+        }
+    } else if (message.replySerial == exchange.serial) {
+        // The bus answers the owner first, as it takes the two calls in
+        // order; a reply before that is no one's to trust. The bus itself
+        // may answer for a name with no owner or one that went away.
+        const bool fromOwner = exchange.ownerSerial == 0 && !exchange.owner.empty() && message.sender == exchange.owner;
+        const bool busError = message.is(DbusMessageType::error) && isFromBus(message);
+        if (fromOwner || busError) exchange.reply = std::move(message);
+    }
+    return std::nullopt;
+}
+
+DbusCallResult DbusWireConnection::receiveReply(Exchange& exchange, Deadline deadline) {
     for (;;) {
         while (input.size() >= kDbusFixedHeaderSize) {
             const auto length = dbusMessageLength(input);
@@ -106,13 +159,8 @@ DbusCallResult DbusWireConnection::receiveReply(std::uint32_t serial, Deadline d
             auto message = parseDbusMessage(std::string_view{input}.substr(0, *length));
             input.erase(0, *length);
             if (!message) return DbusFailure::malformed;
-            if (!message->is(DbusMessageType::methodReturn) && !message->is(DbusMessageType::error)) continue;
-            if (helloSerial != 0 && message->replySerial == helloSerial) {
-                if (message->is(DbusMessageType::error)) return DbusFailure::notRunning;
-                helloSerial = 0;
-            } else if (message->replySerial == serial) {
-                return std::move(*message);
-            }
+            if (const auto failure = take(*message, exchange)) return *failure;
+            if (exchange.reply) return std::move(*exchange.reply);
         }
         if (const auto failure = receiveMore(deadline)) return *failure;
     }

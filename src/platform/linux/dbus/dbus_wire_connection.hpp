@@ -45,7 +45,9 @@ public:
     DbusWireConnection& operator=(const DbusWireConnection&) = delete;
 
     // Sends `call` and reads until its reply, passing over signals and
-    // anything else addressed to this connection.
+    // anything else addressed to this connection. A call to a well-known
+    // name takes a reply only from the peer that owns the name, or an error
+    // from the bus; replies from anyone else are passed over too.
     DbusCallResult call(const DbusMethodCall& call, Deadline deadline);
 
     bool spent() const { return broken; }
@@ -58,9 +60,21 @@ private:
     // the steps below, answers its failure, or nothing when it went well.
     std::optional<DbusFailure> authenticate(Deadline deadline);
     std::optional<DbusFailure> send(std::string_view bytes, Deadline deadline);
-    // Reads until the reply to `serial`; of the rest only an error in reply
-    // to the Hello counts.
-    DbusCallResult receiveReply(std::uint32_t serial, Deadline deadline);
+    // One call on its way: the serials sent and what has come back so far.
+    struct Exchange {
+        std::uint32_t serial = 0;
+        // The GetNameOwner sent with the call, until its answer has come.
+        std::uint32_t ownerSerial = 0;
+        // The one sender whose reply counts; empty for none.
+        std::string owner;
+        std::optional<DbusMessage> reply;
+    };
+
+    // Reads until the call's reply; of the rest only an error in reply to
+    // the Hello counts.
+    DbusCallResult receiveReply(Exchange& exchange, Deadline deadline);
+    // Looks at one message that came: a reply it takes goes into `exchange`.
+    std::optional<DbusFailure> take(DbusMessage& message, Exchange& exchange);
     // Appends whatever the bus has sent next to `input`.
     std::optional<DbusFailure> receiveMore(Deadline deadline);
     std::optional<DbusFailure> waitFor(short events, Deadline deadline);
