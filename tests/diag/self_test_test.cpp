@@ -63,6 +63,18 @@ TEST_F(SelfTest, FailsWhenTheStoreCannotSaveAndLeavesTheScratchFolder) {
     fs::remove_all(scratch());
 }
 
+TEST_F(SelfTest, FailsWhenADecisionComesOutWrong) {
+    // A folder at "/missing" makes the check that expects the file manager's
+    // folder get the saved one instead.
+    platform.files.pretendFolders.insert("/missing");
+    run();
+    EXPECT_EQ(platform.process.lines, std::vector<std::string>{"TVL SELF TEST FAILED"});
+    EXPECT_EQ(platform.process.exitStatus, 1);
+    EXPECT_EQ(count("save"), 0U) << "the round trip comes after the decisions";
+    EXPECT_TRUE(fs::is_directory(scratch() + "/A"));
+    fs::remove_all(scratch());
+}
+
 TEST_F(SelfTest, EveryRunHasItsOwnScratchFolder) {
     run();
     const auto first = platform.process.lastUuid;

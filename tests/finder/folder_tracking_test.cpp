@@ -42,6 +42,31 @@ TEST_F(FolderTracking, FirstTickAtTwoSecondsSavesADifferentExistingFolder) {
     EXPECT_EQ(lastFolderFileContents(), finderFolder + "\n");
 }
 
+TEST_F(FolderTracking, SavesOnTheMainQueueOnceThePassIsOver) {
+    launch();
+    advanceToSecond(2.0);
+    platform.dispatch.releaseGlobalWork(QoS::utility);
+    EXPECT_EQ(effects(), std::vector<std::string>{"query"}) << "the store is the main thread's only";
+    platform.dispatch.runUntilIdle();
+    EXPECT_EQ(effects(), (std::vector<std::string>{"query", "save " + finderFolder}));
+}
+
+// Such a name could be saved but never read back as UTF-8: every pass would
+// then find the saved path missing and write the file again.
+TEST_F(FolderTracking, AFolderWhoseNameIsNotUtf8IsNeverWritten) {
+    const std::string latin1 = temporary / "caf\xE9";
+    std::filesystem::create_directories(latin1);
+    launch();
+    platform.scripts.answerPath(latin1 + "/");
+    for (int pass = 1; pass <= 3; ++pass) {
+        SCOPED_TRACE(pass);
+        advanceToSecond(2.0 * pass);
+        completePass();
+    }
+    EXPECT_EQ(effects(), (std::vector<std::string>{"query", "query", "query"}));
+    EXPECT_EQ(lastFolderFileContents(), savedFolder + "\n");
+}
+
 TEST_F(FolderTracking, SavesOnlyWhatDiffersFromTheSavedPath) {
     std::filesystem::create_directories(temporary / "caf\u00E9");
     std::filesystem::create_directory_symlink(temporary / "caf\u00E9", temporary / "cafe\u0301");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "platform/posix/posix_file_system.hpp"
@@ -14,7 +15,9 @@ class RecordingFileSystem final : public FileSystem {
 public:
     explicit RecordingFileSystem(EffectLog& log) : log{log} {}
 
-    bool isDirectory(const std::string& path) const override { return real.isDirectory(path); }
+    bool isDirectory(const std::string& path) const override {
+        return pretendFolders.contains(path) || real.isDirectory(path);
+    }
     bool exists(const std::string& path) const override { return real.exists(path); }
     bool createDirectories(const std::string& path) override { return real.createDirectories(path); }
     std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes) const override {
@@ -30,6 +33,9 @@ public:
         return recorded(destination, real.replaceItem(destination, replacement));
     }
     bool removeItem(const std::string& path) override { return real.removeItem(path); }
+
+    // Answered as folders though nothing is there, such as "/missing".
+    std::set<std::string> pretendFolders;
 
 private:
     bool recorded(const std::string& destination, bool succeeded) {
