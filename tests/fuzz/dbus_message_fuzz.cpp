@@ -1,0 +1,43 @@
+// A whole message as the bus might send it, read as a window list where it
+// is one, and that list put through the front-window bookkeeping twice, as
+// two tracking passes would.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/linux/dbus/dbus_message.hpp"
+#include "platform/linux/dbus/open_windows_reply.hpp"
+#include "platform/linux/file_uri.hpp"
+#include "platform/linux/front_location_tracker.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes{reinterpret_cast<const char*>(data), size};
+    const auto length = tvl::dbusMessageLength(bytes);
+    if (length && *length > tvl::kMaxDbusMessageSize) std::abort();
+    const auto message = tvl::parseDbusMessage(bytes);
+    if (message && (!length || *length != size)) std::abort();
+    if (!message) return 0;
+
+    auto windows = tvl::openWindowsFromReply(*message);
+    if (!windows) return 0;
+    std::size_t locations = 0;
+    for (auto& window : *windows) {
+        for (auto& location : window.locations) location = tvl::normalisedLocation(location);
+        locations += window.locations.size();
+    }
+    if (windows->size() > tvl::kMaxOpenWindows || locations > tvl::kMaxOpenLocations) std::abort();
+
+    tvl::FrontLocationTracker tracker;
+    const auto first = tracker.front(*windows, std::nullopt);
+    if (first.has_value() != (locations > 0)) std::abort();
+    // The second look sees the list with its windows in the other order, and
+    // the first answer as a folder just shown.
+    auto reversed = *windows;
+    std::reverse(reversed.begin(), reversed.end());
+    const auto second = tracker.front(reversed, first);
+    if (second.has_value() != first.has_value() || tracker.lastFront() != second) std::abort();
+    if (second) static_cast<void>(tvl::folderTextFor(*second));
+    return 0;
+}
