@@ -5,19 +5,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "platform/posix/posix_file_system.hpp"
 #include "store/last_folder_store.hpp"
 #include "support/fake_process.hpp"
+#include "support/file_contents.hpp"
 #include "text/trimming.hpp"
 #include "text/utf8.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using tvl::test::contentsOf;
 
 // In memory where the system has it, so a save's flush costs nothing; gone
 // when the run ends.
@@ -35,11 +36,6 @@ public:
     }
     fs::path root;
 };
-
-std::string contentsOf(const fs::path& path) {
-    std::ifstream file{path, std::ios::binary};
-    return {std::istreambuf_iterator<char>{file}, std::istreambuf_iterator<char>{}};
-}
 
 void expectOnlyTheFile(const fs::path& directory) {
     for (const auto& entry : fs::directory_iterator{directory}) {

@@ -8,19 +8,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/file_contents.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl {
 namespace {
 
-namespace fs = std::filesystem;
+using test::contentsOf;
 
-std::string contentsOf(const std::string& path) {
-    std::ifstream file{path, std::ios::binary};
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+namespace fs = std::filesystem;
 
 int refusedAsInvalid(const char*, const char*) {
     errno = EINVAL;

@@ -16,17 +16,13 @@
 #include "platform/posix/posix_file_system.hpp"
 #include "store/last_folder_store.hpp"
 #include "support/fake_process.hpp"
+#include "support/file_contents.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl {
 namespace {
 
-std::string contentsOf(const std::filesystem::path& path) {
-    std::ifstream file{path, std::ios::binary};
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-}
+using test::contentsOf;
 
 bool isOneOf(const std::string& contents, const std::array<std::string, 3>& paths) {
     return std::ranges::any_of(paths, [&](const std::string& path) { return contents == path + "\n"; });

@@ -13,20 +13,16 @@
 
 #include "platform/posix/posix_file_system.hpp"
 #include "support/fake_process.hpp"
+#include "support/file_contents.hpp"
 #include "support/temporary_directory.hpp"
 #include "text/trimming.hpp"
 
 namespace tvl {
 namespace {
 
-namespace fs = std::filesystem;
+using test::contentsOf;
 
-std::string contentsOf(const std::string& path) {
-    std::ifstream file{path, std::ios::binary};
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+namespace fs = std::filesystem;
 
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream{path, std::ios::binary} << bytes;

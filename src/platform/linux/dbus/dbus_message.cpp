@@ -63,43 +63,38 @@ private:
     std::string bytes;
 };
 
+// Keeps a field's value, when it could be read, in `into`.
+template <typename Value, typename Into>
+bool keep(std::optional<Value> value, Into& into) {
+    if (!value) return false;
+    into = *value;
+    return true;
+}
+
 bool readField(DbusReader& reader, DbusMessage& message) {
     const auto code = reader.byte();
     const auto type = reader.signature();
     if (!code || !type) return false;
-    const auto expect = [&](std::string_view wanted) { return *type == wanted; };
+    // Each value is read only once its type is known to be the one wanted.
+    const auto is = [&](std::string_view wanted) { return *type == wanted; };
     switch (*code) {
     case kPathField:
-        return expect("o") && reader.string();
+        return is("o") && reader.string();
     case kInterfaceField:
     case kMemberField:
     case kDestinationField:
-        return expect("s") && reader.string();
-    case kSenderField: {
-        const auto sender = expect("s") ? reader.string() : std::nullopt;
-        if (sender) message.sender = *sender;
-        return sender.has_value();
-    }
-    case kErrorNameField: {
-        const auto name = expect("s") ? reader.string() : std::nullopt;
-        if (name) message.errorName = *name;
-        return name.has_value();
-    }
-    case kReplySerialField: {
-        const auto serial = expect("u") ? reader.uint32() : std::nullopt;
-        if (serial) message.replySerial = *serial;
-        return serial.has_value();
-    }
-    case kSignatureField: {
-        const auto signature = expect("g") ? reader.signature() : std::nullopt;
-        if (signature) message.signature = *signature;
-        return signature.has_value();
-    }
-    case kUnixFdsField: {
+        return is("s") && reader.string();
+    case kSenderField:
+        return is("s") && keep(reader.string(), message.sender);
+    case kErrorNameField:
+        return is("s") && keep(reader.string(), message.errorName);
+    case kReplySerialField:
+        return is("u") && keep(reader.uint32(), message.replySerial);
+    case kSignatureField:
+        return is("g") && keep(reader.signature(), message.signature);
+    case kUnixFdsField:
         // None were negotiated, so none may come.
-        const auto count = expect("u") ? reader.uint32() : std::nullopt;
-        return count == 0u;
-    }
+        return is("u") && reader.uint32() == 0u;
     default:
         // Fields added to the protocol later are passed over.
         return reader.skip(*type);
