@@ -33,10 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto first = tracker.front(*windows, std::nullopt);
     if (first.has_value() != (locations > 0)) std::abort();
     // The second look sees the list with its windows in the other order, and
-    // the first answer as a folder just shown.
+    // the first answer as a folder just shown, with the list as it was then.
     auto reversed = *windows;
     std::reverse(reversed.begin(), reversed.end());
-    const auto second = tracker.front(reversed, first);
+    std::optional<tvl::ShownLocation> shown;
+    if (first) shown = tvl::ShownLocation{.location = *first, .windowsAfter = *windows};
+    const auto second = tracker.front(reversed, shown);
     if (second.has_value() != first.has_value() || tracker.lastFront() != second) std::abort();
     if (second) static_cast<void>(tvl::folderTextFor(*second));
     return 0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/dbus_message.hpp"
+#include "platform/linux/dbus/open_windows_reply.hpp"
 #include "platform/linux/session/glib_ref.hpp"
 
 namespace tvl {
@@ -36,6 +36,8 @@ TEST(OpenWindowsFromGetReply, ReadsTheWindowsInTheOrderSentAndNothingElse) {
     FileManagerWindow crowded{"/w/1", {}};
     const std::string longUri = "file:///" + std::string(250, 'x');
     while (crowded.locations.size() * longUri.size() <= kMaxDbusMessageSize) crowded.locations.push_back(longUri);
+    const std::vector<FileManagerWindow> manyWindows(kMaxOpenWindows + 1, FileManagerWindow{"/w/1", {}});
+    const FileManagerWindow manyLocations{"/w/1", std::vector<std::string>(kMaxOpenLocations + 1, "file:///a")};
     const struct {
         const char* name;
         GlibRef<GVariant> reply;
@@ -45,6 +47,8 @@ TEST(OpenWindowsFromGetReply, ReadsTheWindowsInTheOrderSentAndNothingElse) {
         {"windows of another type",
          GlibRef<GVariant>::adopt(g_variant_ref_sink(g_variant_new("(v)", g_variant_new_parsed("{'/w/1': 'x'}"))))},
         {"beyond the size the program reads", getReply({crowded})},
+        {"more windows than the program reads", getReply(manyWindows)},
+        {"more locations than the program reads", getReply({{"/w/2", {"file:///b"}}, manyLocations})},
         {"no reply", {}},
     };
     for (const auto& row : refused) {

@@ -12,7 +12,8 @@ namespace tvl {
 // The windows in GLib's reply, "(v)", to Properties.Get of the file manager's
 // OpenWindowsWithLocations: a{sas}, window to its locations, in the order sent
 // and with the URIs as sent. Nothing for a reply of any other type, or one
-// larger than the program would take from the file manager on its own connection.
+// larger or longer than the program would take from the file manager on its
+// own connection.
 std::optional<std::vector<FileManagerWindow>> openWindowsFromGetReply(GVariant* reply);
 
 }  // namespace tvl
