@@ -3,9 +3,12 @@
 
 Messages are laid out by the D-Bus wire format, byte for byte; the window
 lists have the shape the file manager sends (window object paths, file and
-other URIs, escapes, several tabs per window). Run it again after changing
-a seed; a crash found later goes into the corpus by hand, named after what
-it found.
+other URIs, escapes, several tabs per window). Beside them, kept as they
+came: messages captured with `dbus-monitor --binary` on a private bus from
+dbus-daemon and from Nautilus answering Properties.Get of
+OpenWindowsWithLocations (the *-captured seeds, which this script reads and
+never writes). Run it again after changing a seed; a crash found later goes
+into the corpus by hand, named after what it found.
 """
 import os
 import struct
@@ -185,6 +188,11 @@ def main():
           b"\0" + chunks(ok, error(1, "org.freedesktop.DBus.Error.LimitsExceeded", BUS)))
     write("dbus_exchange", "cut-short", b"\0" + chunks(ok, hello, owner, windows[:40]))
     write("dbus_exchange", "kept-open-no-reply", b"\x01" + chunks(ok, hello, owner))
+    # Nautilus's own reply answers serial 3 as :1.0, as the call here is numbered.
+    with open(os.path.join(HERE, "corpus", "dbus_message", "nautilus-reply-captured"), "rb") as captured:
+        nautilus = captured.read()
+    write("dbus_exchange", "nautilus-reply",
+          b"\0" + chunks(ok, hello, name_acquired(), reply(2, one_string(":1.0"), "s", BUS, serial=3), nautilus))
 
     # Bus addresses.
     for name, text in [
