@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -63,6 +64,40 @@ TEST_F(ReturnFlow, StartOpensTheRememberedElseTheFrontElseTheHomeFolder) {
         // Saved before it is opened: the file is settled once the request arrives.
         EXPECT_EQ(shownFolders().back(), row.opened);
         EXPECT_EQ(saved(), row.savedAfter);
+        tovelin.terminate(5s);
+    }
+}
+
+// Whatever stands in the file's place, the start goes on to the front folder
+// and saves it over the thing: no wait for a writer, no memory for a huge
+// file, no folder named by the bytes before a NUL.
+TEST_F(ReturnFlow, AHostileLastFolderFileIsNoSavedPathAndHoldsNothingUp) {
+    const auto front = folder("front");
+    const auto decoy = folder("decoy");
+    struct Row {
+        const char* name;
+        std::function<void(const std::string& file)> make;
+    };
+    const Row rows[] = {
+        {"a FIFO", [](const std::string& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const std::string& file) { std::filesystem::create_symlink("/dev/zero", file); }},
+        {"a path of 16 MiB", [](const std::string& file) { std::ofstream{file} << "/" << std::string(16 << 20, 'a'); }},
+        {"a NUL after an existing folder",
+         [&](const std::string& file) { std::ofstream{file} << decoy << std::string(1, '\0') << "/nonexistent\n"; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(data());
+        std::filesystem::create_directories(data());
+        row.make(lastFolderFile());
+        fake.control(windowLine("/w/1", {front}) + "show-folders records\n");
+        const auto before = fake.shownUris().size();
+
+        auto& tovelin = start();
+        ASSERT_TRUE(waitForShown(before + 1)) << tovelin.standardError();
+        EXPECT_EQ(shownFolders().back(), front);
+        EXPECT_EQ(saved(), front + "/\n");
+        EXPECT_TRUE(tovelin.running());
         tovelin.terminate(5s);
     }
 }
