@@ -157,6 +157,9 @@ def main():
     write("dbus_message", "windows-one-empty", window_list([("/org/gnome/Nautilus/window/1", [])]))
     write("dbus_message", "windows-same-folder-twice",
           window_list([("/w/2", ["file:///home/u", "file:///home/u/"]), ("/w/1", ["file://localhost/home/u"])]))
+    # One window more than anyone keeps open: refused, and it lets the fuzzer
+    # make inputs as long as that.
+    write("dbus_message", "windows-past-the-cap", window_list([("/w/%d" % n, []) for n in range(1025)]))
     write("dbus_message", "error-access-denied",
           error(3, "org.freedesktop.DBus.Error.AccessDenied", text="Rejected send message"))
     write("dbus_message", "error-unknown-property",
