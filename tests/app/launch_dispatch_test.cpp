@@ -6,14 +6,7 @@
 namespace tvl {
 namespace {
 
-class LaunchDispatch : public test::DelegateFixture {
-protected:
-    void launchWith(std::vector<std::string> options) {
-        platform.process.argumentList = {"/usr/bin/tovelin"};
-        platform.process.argumentList.insert(platform.process.argumentList.end(), options.begin(), options.end());
-        makeDelegate()->applicationDidFinishLaunching();
-    }
-};
+using LaunchDispatch = test::DelegateFixture;
 
 TEST_F(LaunchDispatch, ProbePrintsTheFrontFolderOrNothingAndEnds) {
     struct Row {

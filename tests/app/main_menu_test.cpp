@@ -6,14 +6,7 @@
 namespace tvl {
 namespace {
 
-class MainMenu : public test::DelegateFixture {
-protected:
-    void launchWith(std::vector<std::string> options) {
-        platform.process.argumentList = {"/usr/bin/tovelin"};
-        platform.process.argumentList.insert(platform.process.argumentList.end(), options.begin(), options.end());
-        makeDelegate()->applicationDidFinishLaunching();
-    }
-};
+using MainMenu = test::DelegateFixture;
 
 MenuItem command(std::string_view title, MenuAction action, const char* key, MenuTarget target) {
     MenuItem item;

@@ -41,15 +41,26 @@ TEST(Localize, ReadsTheListAgainAtEveryChoice) {
     EXPECT_EQ(localize(languages, "c", "e"), "c");
 }
 
+// A pair and the bytes it must hold.
+struct ExpectedPair {
+    const char* name;
+    TextPair pair;
+    std::string_view chinese;
+    std::string_view english;
+};
+
+template <std::size_t N>
+void expectExactly(const ExpectedPair (&rows)[N]) {
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.pair.chinese, row.chinese);
+        EXPECT_EQ(row.pair.english, row.english);
+    }
+}
+
 // The expected bytes are written out so that a look-alike character cannot slip in.
 TEST(TextPairs, FinderTextsAreExactlyTheseBytes) {
-    struct Row {
-        const char* name;
-        TextPair pair;
-        std::string_view chinese;
-        std::string_view english;
-    };
-    const Row rows[] = {
+    const ExpectedPair rows[] = {
         {"open last", kFinderTexts.openLastFolderTitle,
          "\xE6\x89\x93\xE5\xBC\x80\xE4\xB8\x8A\xE6\xAC\xA1\xE7\x9A\x84\xE6\x96\x87\xE4\xBB\xB6\xE5\xA4\xB9",
          "Open Last Folder"},
@@ -73,22 +84,12 @@ TEST(TextPairs, FinderTextsAreExactlyTheseBytes) {
          "remember your last Finder folder. For now a new Finder window will open."},
         {"alert button", kFinderTexts.permissionButton, "\xE5\xA5\xBD", "OK"},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(row.pair.chinese, row.chinese);
-        EXPECT_EQ(row.pair.english, row.english);
-    }
+    expectExactly(rows);
 }
 
 // The file manager's own names where the texts above name Finder or macOS's settings; the rest is shared.
 TEST(TextPairs, FileManagerTextsAreExactlyTheseBytes) {
-    struct Row {
-        const char* name;
-        TextPair pair;
-        std::string_view chinese;
-        std::string_view english;
-    };
-    const Row rows[] = {
+    const ExpectedPair rows[] = {
         {"open last", kFileManagerTexts.openLastFolderTitle, kFinderTexts.openLastFolderTitle.chinese,
          kFinderTexts.openLastFolderTitle.english},
         {"new window", kFileManagerTexts.newWindowTitle,
@@ -118,11 +119,7 @@ TEST(TextPairs, FileManagerTextsAreExactlyTheseBytes) {
          "org.freedesktop.FileManager1. For now a new file manager window will open."},
         {"alert button", kFileManagerTexts.permissionButton, "\xE5\xA5\xBD", "OK"},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(row.pair.chinese, row.chinese);
-        EXPECT_EQ(row.pair.english, row.english);
-    }
+    expectExactly(rows);
 }
 
 }  // namespace

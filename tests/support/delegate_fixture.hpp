@@ -26,6 +26,12 @@ protected:
     }
 
     std::shared_ptr<AppDelegate>& makeDelegate() { return delegate = AppDelegate::make(platform.services()); }
+    // A new delegate launched with these options after the program path.
+    void launchWith(const std::vector<std::string>& options) {
+        platform.process.argumentList = {"/usr/bin/tovelin"};
+        platform.process.argumentList.insert(platform.process.argumentList.end(), options.begin(), options.end());
+        makeDelegate()->applicationDidFinishLaunching();
+    }
 
     void writeLastFolderFile(const std::string& bytes) {
         std::filesystem::create_directories(dataDir);
