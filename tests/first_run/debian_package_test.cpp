@@ -32,8 +32,12 @@ protected:
         std::filesystem::rename(root / "out" / std::filesystem::path{package}.filename(), package);
     }
 
+    // Temporary files too in the test's own folder: lintian leaves some behind.
     Finished run(std::vector<std::string> arguments) const {
-        return runToEnd({.arguments = std::move(arguments), .environment = Environment::isolated(root.path()),
+        const std::string temporary = root / "tmp";
+        std::filesystem::create_directories(temporary);
+        return runToEnd({.arguments = std::move(arguments),
+                         .environment = Environment::isolated(root.path()).set("TMPDIR", temporary),
                          .passAsFd3 = -1},
                         120s);
     }
