@@ -3,6 +3,8 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -47,6 +49,8 @@ public:
         g_dbus_connection_unregister_object(connection.get(), registration);
         g_dbus_connection_close_sync(connection.get(), nullptr, nullptr);
     }
+
+    GDBusConnection* bus() const { return connection.get(); }
 
     bool ownsName = false;
     std::vector<std::vector<std::string>> shown;
@@ -175,6 +179,107 @@ TEST(DbusWorkspace, FallsBackToTheDefaultHandlerWhenNoFileManagerTakesTheFolder)
     const auto location = *handler.received();
     EXPECT_EQ(location.starts_with("file://") ? pathOfUri(location) : location, folder);
     EXPECT_TRUE(shownFolders.takeShown().has_value());
+}
+
+// Counts the filters below raise on GDBus's worker thread. They are made
+// before that thread is and are only ever touched atomically, so the thread
+// checker, which cannot see GLib's own locks, sees them safely shared; the
+// filters touch nothing else of the test's.
+std::atomic<int> unansweredGets{0};
+std::atomic<int> forgedReplies{0};
+
+// Drops every Properties.Get that reaches `connection`, unanswered, and counts them.
+class UnansweredGets {
+public:
+    explicit UnansweredGets(GDBusConnection* connection)
+        : connection{connection}, filter{g_dbus_connection_add_filter(connection, onMessage, nullptr, nullptr)} {}
+    UnansweredGets(const UnansweredGets&) = delete;
+    UnansweredGets& operator=(const UnansweredGets&) = delete;
+    ~UnansweredGets() { g_dbus_connection_remove_filter(connection, filter); }
+
+private:
+    static GDBusMessage* onMessage(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer) noexcept {
+        if (!incoming || g_strcmp0(g_dbus_message_get_member(message), "Get") != 0) return message;
+        ++unansweredGets;
+        g_object_unref(message);
+        return nullptr;
+    }
+
+    GDBusConnection* connection;
+    guint filter;
+};
+
+// A third peer that overhears every Properties.Get on the bus and answers it
+// first, with windows of its own.
+class ForgingPeer {
+public:
+    explicit ForgingPeer(const std::string& address)
+        : connection{test::connectPeer(address)},
+          filter{g_dbus_connection_add_filter(connection.get(), onMessage, nullptr, nullptr)} {
+        const auto added = GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(
+            connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "AddMatch",
+            g_variant_new("(s)", "type='method_call',member='Get',eavesdrop='true'"), nullptr, G_DBUS_CALL_FLAGS_NONE,
+            5000, nullptr, nullptr));
+        listening = static_cast<bool>(added);
+    }
+    ForgingPeer(const ForgingPeer&) = delete;
+    ForgingPeer& operator=(const ForgingPeer&) = delete;
+    ~ForgingPeer() {
+        g_dbus_connection_remove_filter(connection.get(), filter);
+        g_dbus_connection_close_sync(connection.get(), nullptr, nullptr);
+    }
+
+    bool listening = false;
+
+private:
+    static GDBusMessage* onMessage(GDBusConnection* bus, GDBusMessage* message, gboolean incoming, gpointer) noexcept {
+        if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL ||
+            g_strcmp0(g_dbus_message_get_member(message), "Get") != 0) {
+            return message;
+        }
+        const auto reply = GlibRef<GDBusMessage>::adopt(g_dbus_message_new_method_reply(message));
+        const std::array<const gchar*, 2> uris{"file:///forged/", nullptr};
+        GVariantBuilder windows;
+        g_variant_builder_init(&windows, G_VARIANT_TYPE("a{sas}"));
+        g_variant_builder_add(&windows, "{s^as}", "forged", uris.data());
+        g_dbus_message_set_body(reply.get(), g_variant_new("(v)", g_variant_builder_end(&windows)));
+        g_dbus_connection_send_message(bus, reply.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr);
+        ++forgedReplies;
+        g_object_unref(message);
+        return nullptr;
+    }
+
+    GlibRef<GDBusConnection> connection;
+    guint filter;
+};
+
+TEST(DbusWorkspace, TakesTheWindowsAfterAShowOnlyFromTheFileManager) {
+    const test::TemporaryDirectory root;
+    const test::PrivateSessionBus bus;
+    RecordingFileManager fileManager{bus.address()};
+    ASSERT_TRUE(fileManager.ownsName);
+    unansweredGets = 0;
+    forgedReplies = 0;
+    const UnansweredGets unanswered{fileManager.bus()};
+    ForgingPeer forger{bus.address()};
+    ASSERT_TRUE(forger.listening);
+    ShownFolders shownFolders;
+    DbusWorkspace workspace{shownFolders};
+
+    workspace.openFolderLocation(root.path());
+    ASSERT_TRUE(test::iterateUntil([&] { return unansweredGets > 0 && forgedReplies > 0; }));
+    // Whatever the bus had for the program's connection before this round trip has been read by then.
+    const auto session = GlibRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    const auto ping = GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(
+        session.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Peer", "Ping",
+        nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr));
+    ASSERT_TRUE(ping);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+
+    const auto shown = shownFolders.takeShown();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_FALSE(shown->windowsAfter.has_value()) << "the forged windows were taken";
 }
 
 }  // namespace

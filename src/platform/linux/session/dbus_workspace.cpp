@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/linux/dbus_script_service.hpp"
@@ -18,6 +19,22 @@ namespace {
 constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
 constexpr const char* kFileManagerPath = "/org/freedesktop/FileManager1";
 constexpr const char* kFileManagerInterface = "org.freedesktop.FileManager1";
+constexpr const char* kBusName = "org.freedesktop.DBus";
+
+// The body of the method return to a message sent with
+// g_dbus_connection_send_message_with_reply, when `sender` sent it with this
+// signature. GDBus matches a reply by its serial alone, and any peer on the
+// bus may send one with the right serial; the bus itself sets the sender.
+GlibRef<GVariant> replyBody(GDBusConnection* bus, GAsyncResult* result, const std::string& sender,
+                            const char* signature) {
+    const auto reply =
+        GlibRef<GDBusMessage>::adopt(g_dbus_connection_send_message_with_reply_finish(bus, result, nullptr));
+    if (!reply || g_dbus_message_get_message_type(reply.get()) != G_DBUS_MESSAGE_TYPE_METHOD_RETURN) return {};
+    if (g_strcmp0(g_dbus_message_get_sender(reply.get()), sender.c_str()) != 0) return {};
+    GVariant* body = g_dbus_message_get_body(reply.get());
+    if (body == nullptr || !g_variant_is_of_type(body, G_VARIANT_TYPE(signature))) return {};
+    return GlibRef<GVariant>::share(body);
+}
 
 // One folder on its way to the file manager. Each asynchronous step owns it
 // and hands it to the next; the last one frees it.
@@ -39,6 +56,9 @@ private:
     static void onShown(GObject* bus, GAsyncResult* result, gpointer data) noexcept {
         checkShown(adopt(data), G_DBUS_CONNECTION(bus), result);
     }
+    static void onOwner(GObject* bus, GAsyncResult* result, gpointer data) noexcept {
+        askWindows(adopt(data), G_DBUS_CONNECTION(bus), result);
+    }
     static void onWindows(GObject* bus, GAsyncResult* result, gpointer data) noexcept {
         noteWindows(adopt(data), G_DBUS_CONNECTION(bus), result);
     }
@@ -59,22 +79,44 @@ private:
         // Any reply but an error means the file manager took the folder.
         const auto reply = GlibRef<GVariant>::adopt(g_dbus_connection_call_finish(bus, result, nullptr));
         if (!reply) return openWithDefaultHandler(std::move(request));
-        askWindows(std::move(request), bus);
+        askOwner(std::move(request), bus);
     }
 
     // As soon as the file manager has taken the folder, before the user can
-    // act: what the user does from then on is measured against these windows.
-    static void askWindows(std::unique_ptr<ShowFolderRequest> request, GDBusConnection* bus) {
+    // act: what the user does from then on is measured against its windows,
+    // taken only from the peer that owns the file manager's name.
+    static void askOwner(std::unique_ptr<ShowFolderRequest> request, GDBusConnection* bus) {
+        const auto message = GlibRef<GDBusMessage>::adopt(
+            g_dbus_message_new_method_call(kBusName, "/org/freedesktop/DBus", kBusName, "GetNameOwner"));
+        g_dbus_message_set_body(message.get(), g_variant_new("(s)", kFileManagerName));
+        send(std::move(request), bus, message.get(), onOwner);
+    }
+
+    static void askWindows(std::unique_ptr<ShowFolderRequest> request, GDBusConnection* bus, GAsyncResult* result) {
+        const auto owner = replyBody(bus, result, kBusName, "(s)");
+        if (!owner) return;
+        const gchar* name = nullptr;
+        g_variant_get(owner.get(), "(&s)", &name);
+        request->owner = name;
+        const auto message = GlibRef<GDBusMessage>::adopt(g_dbus_message_new_method_call(
+            request->owner.c_str(), kFileManagerPath, "org.freedesktop.DBus.Properties", "Get"));
+        g_dbus_message_set_body(message.get(),
+                                g_variant_new("(ss)", kFileManagerInterface, "OpenWindowsWithLocations"));
+        g_dbus_message_set_flags(message.get(), G_DBUS_MESSAGE_FLAGS_NO_AUTO_START);
+        send(std::move(request), bus, message.get(), onWindows);
+    }
+
+    // Cancelled once the workspace is gone, and with it perhaps the shown folders.
+    static void send(std::unique_ptr<ShowFolderRequest> request, GDBusConnection* bus, GDBusMessage* message,
+                     GAsyncReadyCallback onReply) {
         GCancellable* cancellable = request->whileWorkspaceLives.get();
-        g_dbus_connection_call(bus, kFileManagerName, kFileManagerPath, "org.freedesktop.DBus.Properties", "Get",
-                               g_variant_new("(ss)", kFileManagerInterface, "OpenWindowsWithLocations"),
-                               G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kFileManagerCallTimeoutMs,
-                               cancellable, onWindows, request.release());
+        g_dbus_connection_send_message_with_reply(bus, message, G_DBUS_SEND_MESSAGE_FLAGS_NONE,
+                                                  kFileManagerCallTimeoutMs, nullptr, cancellable, onReply,
+                                                  request.release());
     }
 
     static void noteWindows(std::unique_ptr<ShowFolderRequest> request, GDBusConnection* bus, GAsyncResult* result) {
-        // Cancelled once the workspace is gone, and with it perhaps the shown folders.
-        const auto reply = GlibRef<GVariant>::adopt(g_dbus_connection_call_finish(bus, result, nullptr));
+        const auto reply = replyBody(bus, result, request->owner, "(v)");
         if (auto windows = openWindowsFromGetReply(reply.get())) {
             request->shown.noteWindowsAfterShow(request->show, std::move(*windows));
         }
@@ -96,6 +138,8 @@ private:
     ShownFolders& shown;
     const std::uint64_t show;
     const GlibRef<GCancellable> whileWorkspaceLives;
+    // The unique name that owned the file manager's name right after the show.
+    std::string owner;
 };
 
 }  // namespace
