@@ -57,7 +57,9 @@ TEST(DesktopFile, ListsTheMenuCommandsUnderTheirTitlesStartedThroughTheirActions
         SCOPED_TRACE(name);
         const std::string group = "Desktop Action " + name;
         EXPECT_EQ(value(file.get(), group, "Name"), englishItems[index]->title);
-        EXPECT_EQ(value(file.get(), group, "Name[zh_CN]"), chineseItems[index]->title);
+        for (const char* key : {"Name[zh]", "Name[zh_CN]"}) {
+            EXPECT_EQ(value(file.get(), group, key), chineseItems[index]->title) << key;
+        }
         EXPECT_EQ(value(file.get(), group, "Exec"), std::string{"gapplication action "} + kApplicationId + " " + name);
     }
     EXPECT_EQ(commands, "open-last;new-window;");
