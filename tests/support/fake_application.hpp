@@ -15,7 +15,8 @@ class FakeApplication final : public Application {
 public:
     explicit FakeApplication(EffectLog& log) : log{log} {}
 
-    void setDelegate(ApplicationDelegate& applicationDelegate) override { delegate = &applicationDelegate; }
+    // The tests choose items for a delegate of their own: see choose().
+    void setDelegate(ApplicationDelegate&) override {}
     void setActivationPolicyRegular() override {}
     int run() override { return 0; }
     void setMainMenu(const Menu& menu) override {
@@ -43,7 +44,6 @@ public:
     int menusInstalled = 0;
     // Runs as the menu is installed, so a test can look at what was set up before it.
     std::function<void()> onSetMainMenu;
-    ApplicationDelegate* delegate = nullptr;
 
 private:
     EffectLog& log;

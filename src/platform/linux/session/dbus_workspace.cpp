@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/linux/dbus_script_service.hpp"
+#include "platform/linux/session/dbus_reply.hpp"
 #include "platform/linux/session/glib_ref.hpp"
 #include "platform/linux/session/open_windows_variant.hpp"
 
@@ -29,11 +30,8 @@ GlibRef<GVariant> replyBody(GDBusConnection* bus, GAsyncResult* result, const st
                             const char* signature) {
     const auto reply =
         GlibRef<GDBusMessage>::adopt(g_dbus_connection_send_message_with_reply_finish(bus, result, nullptr));
-    if (!reply || g_dbus_message_get_message_type(reply.get()) != G_DBUS_MESSAGE_TYPE_METHOD_RETURN) return {};
-    if (g_strcmp0(g_dbus_message_get_sender(reply.get()), sender.c_str()) != 0) return {};
-    GVariant* body = g_dbus_message_get_body(reply.get());
-    if (body == nullptr || !g_variant_is_of_type(body, G_VARIANT_TYPE(signature))) return {};
-    return GlibRef<GVariant>::share(body);
+    if (!reply || g_strcmp0(g_dbus_message_get_sender(reply.get()), sender.c_str()) != 0) return {};
+    return GlibRef<GVariant>::share(methodReturnBody(reply.get(), signature));
 }
 
 // One folder on its way to the file manager. Each asynchronous step owns it

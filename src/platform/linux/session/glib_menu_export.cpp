@@ -7,9 +7,8 @@ namespace tvl {
 GlibMenuExport::GlibMenuExport(GDBusConnection* busConnection, const std::string& objectPath, const Menu& menu)
     : connection{GlibRef<GDBusConnection>::share(busConnection)}, model{makeMenuModel(menu)} {
     if (!connection) return;
-    GlibError error;
-    exportId = g_dbus_connection_export_menu_model(connection.get(), objectPath.c_str(), model.get(),
-                                                   GlibErrorSlot{error});
+    // Zero when the path is taken; then there is nothing to unexport.
+    exportId = g_dbus_connection_export_menu_model(connection.get(), objectPath.c_str(), model.get(), nullptr);
 }
 
 GlibMenuExport::~GlibMenuExport() {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/linux/session/dbus_reply.hpp"
 #include "platform/linux/session/glib_application.hpp"
 
 namespace tvl {
@@ -146,12 +147,9 @@ void NotificationAlerts::send(std::unique_ptr<Posting> posting, GDBusConnection*
 
 void NotificationAlerts::answered(GDBusMessage* reply) {
     --sending;
-    GVariant* body = reply != nullptr ? g_dbus_message_get_body(reply) : nullptr;
-    const gchar* server = reply != nullptr ? g_dbus_message_get_sender(reply) : nullptr;
-    const bool showed = reply != nullptr &&
-                        g_dbus_message_get_message_type(reply) == G_DBUS_MESSAGE_TYPE_METHOD_RETURN &&
-                        body != nullptr && g_variant_is_of_type(body, G_VARIANT_TYPE("(u)")) && server != nullptr;
-    if (showed) {
+    GVariant* body = methodReturnBody(reply, "(u)");
+    const gchar* server = body != nullptr ? g_dbus_message_get_sender(reply) : nullptr;
+    if (server != nullptr) {
         guint32 id = 0;
         g_variant_get(body, "(u)", &id);
         if (id != 0) open.push_back({id, server});
