@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# planted_fault_check.sh SOURCE_ROOT FILE ORIGINAL FAULTY DIAGNOSTIC [WARNING...]
+# planted_fault_check.sh CHECK SOURCE_ROOT FILE ORIGINAL FAULTY DIAGNOSTIC [FLAG...]
 # Plants a fault in a copy of FILE (the text ORIGINAL replaced by FAULTY) and
-# expects the syntax check to refuse the copy with DIAGNOSTIC: a check that
-# passes everything would pass nothing here.
+# expects the syntax check CHECK (one of the scripts beside this one) to
+# refuse the copy with DIAGNOSTIC: a check that passes everything would pass
+# nothing here.
 set -uo pipefail
 
-source_root=$1 file=$2 original=$3 faulty=$4 diagnostic=$5
-shift 5
-here=$(cd "$(dirname "$0")" && pwd)
+check=$1 source_root=$2 file=$3 original=$4 faulty=$5 diagnostic=$6
+shift 6
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -21,7 +21,7 @@ fi
 copy="$work/$(basename "$file")"
 printf '%s\n' "$planted" >"$copy"
 
-output=$("$here/objcxx_syntax_check.sh" "$source_root" "$copy" "$@" 2>&1)
+output=$("$check" "$source_root" "$copy" "$@" 2>&1)
 status=$?
 case $status in
     77) echo "$output"; exit 77 ;;
