@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string_view>
 #include <system_error>
 
 #include "platform/posix/no_replace_move.hpp"
+#include "platform/posix/random_bytes.hpp"
 
 namespace tvl {
 
@@ -65,10 +65,7 @@ bool isNameable(const std::string& path) { return !path.empty() && path.find('\0
 
 std::string randomSuffix() {
     std::array<std::uint8_t, kTemporarySuffixLength> bytes{};
-    if (::getentropy(bytes.data(), bytes.size()) != 0) {
-        std::random_device device;
-        for (auto& byte : bytes) byte = static_cast<std::uint8_t>(device());
-    }
+    fillWithRandomBytes(bytes);
     std::string suffix;
     for (const auto byte : bytes) suffix += kSuffixLetters[byte % kSuffixLetters.size()];
     return suffix;

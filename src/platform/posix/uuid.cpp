@@ -1,12 +1,6 @@
 #include "platform/posix/uuid.hpp"
 
-#include <unistd.h>
-
-#include <random>
-
-#if defined(__APPLE__)
-#include <sys/random.h>
-#endif
+#include "platform/posix/random_bytes.hpp"
 
 namespace tvl {
 
@@ -25,11 +19,7 @@ std::string formatUuidV4(std::array<std::uint8_t, 16> bytes) {
 
 std::string randomUuidString() {
     std::array<std::uint8_t, 16> bytes{};
-    if (::getentropy(bytes.data(), bytes.size()) != 0) {
-        // Practically unreachable; still a fresh value, not a fixed one.
-        std::random_device device;
-        for (auto& byte : bytes) byte = static_cast<std::uint8_t>(device());
-    }
+    fillWithRandomBytes(bytes);
     return formatUuidV4(bytes);
 }
 
