@@ -60,6 +60,16 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// Darwin's fsync hands the data to the drive, which may hold it in its cache
+// past a power cut; F_FULLFSYNC has the drive write it out. A file system that
+// cannot do that refuses the request, and fsync is what it offers instead.
+bool flushToStorage(int fd) {
+#if defined(__APPLE__)
+    if (::fcntl(fd, F_FULLFSYNC) == 0) return true;
+#endif
+    return ::fsync(fd) == 0;
+}
+
 // The system would read such a path only up to the NUL: another file.
 bool isNameable(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
 
@@ -159,7 +169,7 @@ bool PosixFileSystem::writeTextAtomically(const std::string& path, const std::st
     std::string temporary;
     FileDescriptor fd{createTemporaryBeside(path, temporary)};
     if (fd.get() < 0) return false;
-    const bool written = writeAll(fd.get(), text) && ::fsync(fd.get()) == 0;
+    const bool written = writeAll(fd.get(), text) && flushToStorage(fd.get());
     if (!fd.close() || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
