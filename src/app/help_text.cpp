@@ -1,5 +1,7 @@
 #include "app/help_text.hpp"
 
+#include "l10n/text_pairs.hpp"
+
 namespace tvl {
 
 std::vector<std::string> helpLines() {
@@ -15,7 +17,7 @@ std::vector<std::string> helpLines() {
         "  --version       print the version",
         "",
         "TVL_DATA_DIR, when set, is the folder where it keeps the last folder;",
-        "otherwise that is $XDG_DATA_HOME/Tovelin (~/.local/share/Tovelin).",
+        "otherwise that is " + std::string{kTexts.dataFolder} + ".",
     };
 }
 

@@ -17,6 +17,9 @@ struct TextTable {
     TextPair permissionMessage;
     TextPair permissionInformative;
     TextPair permissionButton;
+    // Where the last folder is kept when TVL_DATA_DIR is not set, as --help
+    // names it: a diagnostic text, the same in every language.
+    std::string_view dataFolder;
 };
 
 inline constexpr TextPair kOpenLastFolderTitle{"打开上次的文件夹", "Open Last Folder"};
@@ -35,6 +38,7 @@ inline constexpr TextTable kFinderTexts{
          "Turn on Tovelin under System Settings → Privacy & Security → Automation so it can remember your last "
          "Finder folder. For now a new Finder window will open."},
     .permissionButton = kPermissionButton,
+    .dataFolder = "~/Library/Application Support/Tovelin",
 };
 
 // Where the file manager answers over the session bus, and a sandbox or a bus
@@ -52,6 +56,7 @@ inline constexpr TextTable kFileManagerTexts{
          "folder. A sandbox or a session-bus policy usually causes this: allow Tovelin to talk to "
          "org.freedesktop.FileManager1. For now a new file manager window will open."},
     .permissionButton = kPermissionButton,
+    .dataFolder = "$XDG_DATA_HOME/Tovelin (~/.local/share/Tovelin)",
 };
 
 // The one place a build picks its texts.
