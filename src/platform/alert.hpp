@@ -21,6 +21,9 @@ public:
     virtual ~AlertService() = default;
     // A fresh alert with the platform's default style and icon, no buttons yet.
     virtual std::unique_ptr<Alert> makeAlert() = 0;
+    // Whether one of its alerts is up and modal, waiting for the user's answer;
+    // never where alerts block nothing.
+    virtual bool isModalAlertUp() const = 0;
 };
 
 }  // namespace tvl

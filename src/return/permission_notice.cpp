@@ -23,9 +23,15 @@ void AppDelegate::showPermissionAlertOnce() {
     alert->setMessageText(localize(services.languages, kTexts.permissionMessage));
     alert->setInformativeText(localize(services.languages, kTexts.permissionInformative));
     alert->addButtonWithTitle(localize(services.languages, kTexts.permissionButton));
-    services.application.activateIgnoringOtherApps();
-    // The closure holds the alert and nothing else; it lives until its modal run has ended.
-    services.dispatch.asyncAfter(kModalDelay, [alert] { alert->runModal(); });
+    // Activated right before the modal run, not now: opening the home folder
+    // brings the file manager to the front, and an alert of a program that is
+    // no longer active would come up behind its window. The closure holds the
+    // alert and the application, not the delegate; it lives until the modal
+    // run has ended.
+    services.dispatch.asyncAfter(kModalDelay, [alert, &application = services.application] {
+        application.activateIgnoringOtherApps();
+        alert->runModal();
+    });
 }
 
 }  // namespace tvl

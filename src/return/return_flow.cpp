@@ -16,6 +16,8 @@ void AppDelegate::scheduleReturn() {
     // back gives a negative interval, which is dropped too.
     if (timeIntervalSince(now, lastHandledAt) < kDebounceInterval) return;
     if (working) return;
+    // The click that answers a modal alert activates the program: an answer, not a call to return.
+    if (services.alerts.isModalAlertUp()) return;
     lastHandledAt = now;
     services.dispatch.asyncAfter(kReturnDelay, [weak = weak_from_this()] {
         if (const auto self = weak.lock()) self->performReturn();

@@ -69,21 +69,49 @@ TEST_F(PermissionNotice, TextsFollowTheFirstPreferredLanguageWithOneButton) {
     EXPECT_EQ(platform.alerts.shown[0].buttons, std::vector<std::string>{"OK"});
 }
 
-TEST_F(PermissionNotice, ARefusedReturnActivatesOpensHomeThenShowsTheAlertNoEarlierThanAFifthOfASecond) {
+TEST_F(PermissionNotice, ARefusedReturnOpensHomeThenActivatesAndShowsTheAlertAFifthOfASecondLater) {
     platform.scripts.answerError(std::int64_t{-1743});
     delegate->applicationDidFinishLaunching();
     platform.dispatch.advanceBy(0.12);
     platform.dispatch.releaseGlobalWork();
     platform.dispatch.runUntilIdle();
     const auto completedAt = platform.clock.now();
-    EXPECT_EQ(effects(), (std::vector<std::string>{"query", "activate", "open " + home}));
+    EXPECT_EQ(effects(), (std::vector<std::string>{"query", "open " + home}));
 
     platform.dispatch.advanceBy(0.199);
     EXPECT_TRUE(platform.alerts.shown.empty());
+    EXPECT_EQ(count("activate"), 0U) << "the file manager's window would leave the program inactive again";
     platform.dispatch.advanceBy(0.001);
     ASSERT_EQ(platform.alerts.shown.size(), 1U);
     EXPECT_EQ(timeIntervalSince(platform.alerts.shown[0].at, completedAt), 0.2);
-    EXPECT_EQ(effects().back(), "alert " + std::string{kTexts.permissionMessage.chinese});
+    EXPECT_EQ(effects(), (std::vector<std::string>{"query", "open " + home, "activate",
+                                                   "alert " + std::string{kTexts.permissionMessage.chinese}}));
+}
+
+TEST_F(PermissionNotice, TakesNoReturnWhileTheAlertIsUp) {
+    platform.scripts.answerError(std::int64_t{-1743});
+    platform.alerts.keepUp = true;
+    delegate->applicationDidFinishLaunching();
+    platform.dispatch.advanceBy(1.0);
+    platform.dispatch.settle();
+    platform.dispatch.advanceBy(1.0);
+    ASSERT_TRUE(platform.alerts.isModalAlertUp());
+    platform.effects.clear();
+
+    // Clicking the alert activates the program; the Dock icon reopens it.
+    platform.dispatch.advanceBy(5.0);
+    delegate->applicationDidBecomeActive();
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen());
+    platform.dispatch.advanceBy(1.0);
+    platform.dispatch.settle();
+    EXPECT_EQ(count("open"), 0U);
+
+    platform.alerts.answer();
+    delegate->applicationDidBecomeActive();
+    platform.dispatch.advanceBy(1.0);
+    platform.dispatch.settle();
+    EXPECT_EQ(count("open " + home), 1U);
+    EXPECT_EQ(count("alert"), 0U) << "the notice waits out its 30 s";
 }
 
 TEST_F(PermissionNotice, OnlyARefusalShowsIt) {

@@ -48,7 +48,7 @@ TEST_F(ReturnFlow, OpensSavedElseFinderElseHomeAndRemembersOnlyWhatItOpens) {
          {"query", "save " + finder, "open " + finder}, finder + "\n"},
         {"permission refused: the notice, home, nothing saved", "/gone\n",
          [](test::FakeScriptService& s) { s.answerError(std::int64_t{-1743}); },
-         {"query", "activate", "open " + home, "alert " + std::string{kTexts.permissionMessage.chinese}}, "/gone\n"},
+         {"query", "open " + home, "activate", "alert " + std::string{kTexts.permissionMessage.chinese}}, "/gone\n"},
         {"no window: home, nothing saved", "/gone\n", answer(""), {"query", "open " + home}, "/gone\n"},
         {"finder's folder gone too", "/gone\n", answer("/also/gone/"), {"query", "open " + home}, "/gone\n"},
     };

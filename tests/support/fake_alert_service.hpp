@@ -11,7 +11,8 @@
 namespace tvl::test {
 
 // Records each alert's modal run as "alert <message>", and its texts and the
-// moment it came up.
+// moment it came up. An alert is answered as it comes up, unless `keepUp` is
+// set: then it stays up until answer().
 class FakeAlertService final : public AlertService {
 public:
     struct Shown {
@@ -28,8 +29,12 @@ public:
         return std::make_unique<RecordingAlert>(*this);
     }
 
+    bool isModalAlertUp() const override { return up; }
+    void answer() { up = false; }
+
     int made = 0;
     std::vector<Shown> shown;
+    bool keepUp = false;
 
 private:
     struct RecordingAlert final : Alert {
@@ -41,6 +46,7 @@ private:
             contents.at = owner.clock.now();
             owner.shown.push_back(contents);
             owner.log.record("alert " + contents.message);
+            owner.up = owner.keepUp;
         }
         FakeAlertService& owner;
         Shown contents;
@@ -48,6 +54,7 @@ private:
 
     EffectLog& log;
     const ManualClock& clock;
+    bool up = false;
 };
 
 }  // namespace tvl::test

@@ -11,6 +11,7 @@ namespace tvl {
 class NoAlerts final : public AlertService {
 public:
     std::unique_ptr<Alert> makeAlert() override { return std::make_unique<Unshown>(); }
+    bool isModalAlertUp() const override { return false; }
 
 private:
     struct Unshown final : Alert {

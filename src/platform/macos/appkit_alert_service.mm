@@ -36,16 +36,20 @@ public:
             // From a run-loop timer, not from the main-queue block that calls
             // this: a modal run inside that block would hold the main queue,
             // and every return and tracking completion behind it, until the
-            // user answers. Common modes, so it also comes up while a menu is
-            // open or another alert is modal. The timer's block holds the
-            // alert until its modal run has ended.
+            // user answers. In the default mode, and in the modal-panel mode
+            // so that it also comes up while another alert is modal; not in
+            // the event-tracking mode of an open menu, whose own loop the
+            // modal run would run inside. The timer's block holds the alert
+            // until its modal run has ended.
             NSTimer* start = [NSTimer timerWithTimeInterval:0
                                                     repeats:NO
                                                       block:^(NSTimer* firing) {
                                                         (void)firing;
                                                         [shown runModal];
                                                       }];
-            [[NSRunLoop mainRunLoop] addTimer:start forMode:NSRunLoopCommonModes];
+            NSRunLoop* mainLoop = [NSRunLoop mainRunLoop];
+            [mainLoop addTimer:start forMode:NSDefaultRunLoopMode];
+            [mainLoop addTimer:start forMode:NSModalPanelRunLoopMode];
         }
     }
 
@@ -58,6 +62,13 @@ private:
 std::unique_ptr<Alert> AppKitAlertService::makeAlert() {
     @autoreleasepool {
         return std::make_unique<AppKitAlert>();
+    }
+}
+
+// Its alerts are the program's only modal windows.
+bool AppKitAlertService::isModalAlertUp() const {
+    @autoreleasepool {
+        return [NSApplication sharedApplication].modalWindow != nil;
     }
 }
 

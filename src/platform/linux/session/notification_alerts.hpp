@@ -38,6 +38,8 @@ public:
     NotificationAlerts& operator=(const NotificationAlerts&) = delete;
 
     std::unique_ptr<Alert> makeAlert() override;
+    // A notification is never modal.
+    bool isModalAlertUp() const override { return false; }
 
     // Sends `notice` without waiting for the server; on the calling thread's main context.
     void post(Notice notice);
