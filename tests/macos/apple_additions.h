@@ -24,6 +24,20 @@ extern NSString* const NSAppleScriptErrorNumber;
 @property(readonly, nullable, copy) NSString* stringValue;
 @end
 
+@interface NSWorkspaceOpenConfiguration : NSObject
++ (instancetype)configuration;
+@property BOOL activates;
+@end
+
+@interface NSWorkspace (TovelinAppleDocumented)
+- (nullable NSURL*)URLForApplicationWithBundleIdentifier:(NSString*)bundleIdentifier;
+- (void)openURLs:(NSArray<NSURL*>*)urls
+    withApplicationAtURL:(NSURL*)applicationURL
+           configuration:(NSWorkspaceOpenConfiguration*)configuration
+       completionHandler:(void (^_Nullable)(NSRunningApplication* _Nullable app, NSError* _Nullable error))handler
+    __attribute__((availability(macos, introduced = 10.15)));
+@end
+
 @interface NSFileManager (TovelinAppleDocumented)
 - (NSArray<NSURL*>*)URLsForDirectory:(NSSearchPathDirectory)directory inDomains:(NSSearchPathDomainMask)domainMask;
 @end

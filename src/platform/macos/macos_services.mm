@@ -20,7 +20,16 @@ void MacWorkspace::openFolderLocation(const std::string& folderPath) {
     @autoreleasepool {
         NSString* path = toNSString(folderPath);
         if (path == nil) return;
-        [[NSWorkspace sharedWorkspace] openURL:[NSURL fileURLWithPath:path isDirectory:YES]];
+        NSWorkspace* workspace = [NSWorkspace sharedWorkspace];
+        // Finder by name: a package folder's own handler (an app, a photo
+        // library) would launch it or open its document, not show the folder.
+        NSURL* finder = [workspace URLForApplicationWithBundleIdentifier:@"com.apple.finder"];
+        if (finder == nil) finder = [NSURL fileURLWithPath:@"/System/Library/CoreServices/Finder.app" isDirectory:YES];
+        // The default configuration activates Finder, so its window comes to the front.
+        [workspace openURLs:@[ [NSURL fileURLWithPath:path isDirectory:YES] ]
+            withApplicationAtURL:finder
+                   configuration:[NSWorkspaceOpenConfiguration configuration]
+               completionHandler:nil];
     }
 }
 
