@@ -42,6 +42,7 @@ private:
     const std::string menuPath;
     const std::function<void()> activate;
     const std::function<void()> secondaryActivate;
+    const std::string iconThemePath;
     GlibRef<GDBusNodeInfo> introspection;
     // Declared last, so they go first: no call arrives once the rest is gone.
     RegisteredObject registration;
