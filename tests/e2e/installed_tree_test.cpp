@@ -41,6 +41,7 @@ TEST_F(InstalledTree, AnswersTheSelfTestAndItsServiceFileNamesTheInstalledProgra
     for (const char* file : {"bin/tovelin", kModule, kServiceFile, "share/applications/io.github.tovelin.Tovelin.desktop",
                              "share/icons/hicolor/scalable/apps/io.github.tovelin.Tovelin.svg",
                              "share/icons/hicolor/symbolic/apps/io.github.tovelin.Tovelin-symbolic.svg",
+                             "share/icons/hicolor/scalable/apps/io.github.tovelin.Tovelin-panel.svg",
                              "share/icons/hicolor/16x16/apps/io.github.tovelin.Tovelin.png",
                              "share/icons/hicolor/48x48/apps/io.github.tovelin.Tovelin.png"}) {
         EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/" + file)) << file;

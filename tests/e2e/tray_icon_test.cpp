@@ -95,6 +95,7 @@ TEST_F(TrayIcon, ItsIconIsFoundBesideTheProgramAndComesAsPixmapsInNetworkByteOrd
                                      "theme hicolor/24x24/apps/io.github.tovelin.Tovelin.png",
                                      "theme hicolor/32x32/apps/io.github.tovelin.Tovelin.png",
                                      "theme hicolor/48x48/apps/io.github.tovelin.Tovelin.png",
+                                     "theme hicolor/scalable/apps/io.github.tovelin.Tovelin-panel.svg",
                                      "theme hicolor/scalable/apps/io.github.tovelin.Tovelin.svg",
                                      "theme hicolor/symbolic/apps/io.github.tovelin.Tovelin-symbolic.svg",
                                      "pixmap 16x16 corner=00000000 inside=ff62a0ea",

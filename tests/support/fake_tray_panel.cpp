@@ -8,20 +8,19 @@
 //
 // SERVICE is what the item registered with the watcher; the item is at
 // /StatusNotifierItem there. "show" prints each of the item's properties as
-// "NAME=VALUE" (GVariant text, by name; IconPixmap as its sizes, "16x16 22x22"),
-// then its menu as libdbusmenu-glib's
-// client sees it, one line per item ("item label=…", "separator"), a
-// submenu's items indented by two spaces, and last the top-level items'
-// shortcuts on one line ("shortcuts: Control+o - …"). "icon" reads the icon
-// as a host without the icon installed would: first each file of IconName
-// (or its symbolic variant) under IconThemePath's hicolor theme, one line each
-// ("theme hicolor/16x16/apps/NAME.png"), then each pixmap as its size and two
-// of its pixels, the top left corner and one at (width/2, height*13/16),
-// as ARGB in hex ("pixmap 16x16 corner=00000000 inside=ff62a0ea"); a pixmap
-// whose bytes are not four per pixel fails. "click" sends the
-// menu item with that label a click and waits for the outcome of the event;
-// "activate" clicks the item itself COUNT times (once by default), one call
-// right after the other.
+// "NAME=VALUE" (GVariant text, by name; IconPixmap as its sizes, "16x16
+// 22x22"), then its menu as libdbusmenu-glib's client sees it, one line per
+// item ("item label=…", "separator"), a submenu's items indented by two
+// spaces, and last the top-level items' shortcuts on one line ("shortcuts:
+// Control+o - …"). "icon" reads the icon as a host without it installed
+// would: first each file of IconName (or of its symbolic or panel variant)
+// under IconThemePath's hicolor theme, one line each ("theme
+// hicolor/16x16/apps/NAME.png"), then each pixmap as its size and two of its
+// pixels, the top left corner and the one at (width/2, height*13/16), as ARGB
+// in hex ("pixmap 16x16 corner=00000000 inside=ff62a0ea"); a pixmap whose
+// bytes are not four per pixel fails. "click" sends the menu item with that
+// label a click and waits for the outcome of the event; "activate" clicks the
+// item itself COUNT times (once by default), one call right after the other.
 // Ends with status 0, or 1 and a reason on standard error; every wait has a deadline.
 
 #include <gio/gio.h>
@@ -170,7 +169,7 @@ int showIcon(GDBusConnection* connection, const std::string& service) {
     for (const auto& size : std::filesystem::directory_iterator{theme, error}) {
         for (const auto& file : std::filesystem::directory_iterator{size.path() / "apps", error}) {
             const auto stem = file.path().stem().string();
-            if (stem == name || stem == name + "-symbolic") {
+            if (stem == name || stem == name + "-symbolic" || stem == name + "-panel") {
                 files.push_back(std::filesystem::relative(file.path(), theme.parent_path()).string());
             }
         }
