@@ -38,6 +38,8 @@ macos_check_packages=(clang libc++-dev libgnustep-base-dev libgnustep-gui-dev gn
 optional_test_packages=(nautilus xvfb scrot xdotool lintian bindfs "${macos_check_packages[@]}")
 # A real notification server for the notice's end-to-end test.
 optional_test_packages+=(dunst)
+# A GTK menu bar that reads the exported menu model, as a global menu does.
+optional_test_packages+=(python3-gi gir1.2-gtk-3.0)
 # The throwaway desktop of `scripts/run --demo`.
 demo_packages=(nautilus xvfb dbus-daemon scrot xdotool)
 # The libFuzzer targets: clang and its fuzzer runtime.
