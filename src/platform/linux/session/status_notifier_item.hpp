@@ -16,10 +16,10 @@ namespace tvl {
 // whenever one owns its name: at once if one is there, again each time one
 // appears. With no watcher nothing shows and nothing is said. Its icon is
 // drawn wherever the program runs from: the theme path beside the program
-// names the icon's files, and the pixmaps carry it for hosts that read no
-// theme. The item's menu
-// is the dbusmenu object at `menuPath`; a click (Activate) and a middle click
-// (SecondaryActivate) call their functions on the connection's main context.
+// holds the icon's files, and the pixmaps carry it for hosts that read no
+// theme. The item's menu is the dbusmenu object at `menuPath`; a click
+// (Activate) and a middle click (SecondaryActivate) call their functions on
+// the connection's main context.
 class StatusNotifierItem {
 public:
     StatusNotifierItem(GDBusConnection* connection, std::string menuPath, std::function<void()> activate,
