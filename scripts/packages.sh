@@ -40,6 +40,8 @@ optional_test_packages=(nautilus xvfb scrot xdotool lintian bindfs "${macos_chec
 optional_test_packages+=(dunst)
 # A GTK menu bar that reads the exported menu model, as a global menu does.
 optional_test_packages+=(python3-gi gir1.2-gtk-3.0)
+# A real tray panel, for the icon as a host draws it.
+optional_test_packages+=(xfce4-panel)
 # The throwaway desktop of `scripts/run --demo`.
 demo_packages=(nautilus xvfb dbus-daemon scrot xdotool)
 # The libFuzzer targets: clang and its fuzzer runtime.
