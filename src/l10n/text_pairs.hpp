@@ -51,10 +51,10 @@ inline constexpr TextTable kFileManagerTexts{
     .permissionInformative =
         {"文件管理器拒绝告诉「Tovelin」它正在显示的文件夹，因此无法记住上次打开的文件夹。"
          "这通常是沙盒或会话总线策略所致：请允许「Tovelin」访问 org.freedesktop.FileManager1。"
-         "当前先为你打开一个新的文件管理器窗口。",
+         "现在先为你打开主文件夹。",
          "The file manager refused to tell Tovelin which folders it shows, so Tovelin cannot remember your last "
          "folder. A sandbox or a session-bus policy usually causes this: allow Tovelin to talk to "
-         "org.freedesktop.FileManager1. For now a new file manager window will open."},
+         "org.freedesktop.FileManager1. For now Tovelin opens your home folder."},
     .permissionButton = kPermissionButton,
     .dataFolder = "$XDG_DATA_HOME/Tovelin (~/.local/share/Tovelin)",
 };

@@ -203,6 +203,13 @@ std::optional<guint32> BusClient::uint32Property(const std::string& name, const 
     return g_variant_get_uint32(value.get());
 }
 
+std::optional<std::string> BusClient::stringProperty(const std::string& name, const std::string& path,
+                                                     const std::string& interface, const std::string& property) {
+    const auto value = propertyValue(connection.get(), name.c_str(), path.c_str(), interface.c_str(), property.c_str());
+    if (!value || !g_variant_is_of_type(value.get(), G_VARIANT_TYPE_STRING)) return std::nullopt;
+    return std::string{g_variant_get_string(value.get(), nullptr)};
+}
+
 bool BusClient::callWithoutArguments(const std::string& name, const std::string& path, const std::string& interface,
                                      const std::string& method) {
     return static_cast<bool>(

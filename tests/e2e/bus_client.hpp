@@ -48,6 +48,9 @@ public:
     // A uint32 property of any peer; nothing on any error.
     std::optional<guint32> uint32Property(const std::string& name, const std::string& path,
                                           const std::string& interface, const std::string& property);
+    // A string property of any peer; nothing on any error.
+    std::optional<std::string> stringProperty(const std::string& name, const std::string& path,
+                                              const std::string& interface, const std::string& property);
     // A method without arguments; answers whether it replied without an error.
     bool callWithoutArguments(const std::string& name, const std::string& path, const std::string& interface,
                               const std::string& method);

@@ -24,6 +24,12 @@ std::string child(GVariant* tuple, gsize index) {
     return g_variant_get_string(value.get(), nullptr);
 }
 
+bool answer(ScriptedFake& fake, int signal) {
+    const auto answered = fake.said("pressed");
+    fake.process().sendSignal(signal);
+    return waitFor([&] { return fake.said("pressed") > answered; }, 10s);
+}
+
 }  // namespace
 
 FakeNotificationServerProcess::FakeNotificationServerProcess(const SessionBus& bus, const std::string& control)
@@ -56,10 +62,8 @@ std::vector<ReceivedNotification> FakeNotificationServerProcess::notifications()
     return received;
 }
 
-bool FakeNotificationServerProcess::pressNewest() {
-    const auto pressed = fake.said("pressed");
-    fake.process().sendSignal(SIGUSR1);
-    return waitFor([&] { return fake.said("pressed") > pressed; }, 10s);
-}
+bool FakeNotificationServerProcess::pressNewest() { return answer(fake, SIGUSR1); }
+
+bool FakeNotificationServerProcess::clickNewest() { return answer(fake, SIGUSR2); }
 
 }  // namespace tvl::e2e

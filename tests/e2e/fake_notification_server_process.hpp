@@ -42,6 +42,9 @@ public:
     // Presses the first button of the newest notification it still shows and
     // waits until it has said so on the bus.
     bool pressNewest();
+    // Clicks the body of the newest notification it still shows, as GNOME
+    // Shell does, and waits until it has said so on the bus.
+    bool clickNewest();
 
     ChildProcess& process() { return fake.process(); }
 

@@ -40,7 +40,10 @@ protected:
 TEST_F(InstalledTree, AnswersTheSelfTestAndItsServiceFileNamesTheInstalledProgram) {
     for (const char* file : {"bin/tovelin", kModule, kServiceFile, "share/applications/io.github.tovelin.Tovelin.desktop",
                              "share/icons/hicolor/scalable/apps/io.github.tovelin.Tovelin.svg",
-                             "share/icons/hicolor/symbolic/apps/io.github.tovelin.Tovelin-symbolic.svg"}) {
+                             "share/icons/hicolor/symbolic/apps/io.github.tovelin.Tovelin-symbolic.svg",
+                             "share/icons/hicolor/scalable/apps/io.github.tovelin.Tovelin-panel.svg",
+                             "share/icons/hicolor/16x16/apps/io.github.tovelin.Tovelin.png",
+                             "share/icons/hicolor/48x48/apps/io.github.tovelin.Tovelin.png"}) {
         EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/" + file)) << file;
     }
     EXPECT_EQ(readFile(prefix + "/" + kServiceFile),
@@ -64,6 +67,17 @@ TEST_F(InstalledTree, StartsWhereverItIsMovedAndNamesEveryPathTriedWhenItsModule
         // Only the desktop session, which lives in the module, takes the name.
         EXPECT_TRUE(waitFor([&] { return client.hasOwner("io.github.tovelin.Tovelin"); }, 10s))
             << tovelin.standardError();
+        // Its tray icon, once it is there, is found in the tree it was moved with.
+        const auto owner = client.nameOwner("io.github.tovelin.Tovelin");
+        std::optional<std::string> theme;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                theme = client.stringProperty(owner, "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+                                              "IconThemePath");
+                return theme.has_value();
+            },
+            10s));
+        EXPECT_EQ(theme, std::filesystem::canonical(moved).string() + "/share/icons");
         tovelin.terminate(5s);
         EXPECT_EQ(tovelin.standardError(), "");
     }

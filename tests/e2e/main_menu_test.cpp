@@ -10,6 +10,7 @@
 #include "e2e/child_process.hpp"
 #include "e2e/tovelin_fixture.hpp"
 #include "e2e/wait.hpp"
+#include "e2e/xvfb_display.hpp"
 
 namespace tvl::e2e {
 namespace {
@@ -66,23 +67,23 @@ TEST_F(MainMenu, IsExportedWithTheTitlesOfTheLanguageChosenAtStart) {
         {"English",
          "LANGUAGE",
          "en_US",
-         {"item",
+         {"item label=Tovelin",
           "  submenu",
           "    section",
-          "      item label=Open Last Folder action=app.open-last accel=<Control>o",
-          "      item label=New File Manager Window action=app.new-window accel=<Control>n",
+          "      item label=Open Last Folder action=app.open-last",
+          "      item label=New File Manager Window action=app.new-window",
           "    section",
-          "      item label=Quit Tovelin action=app.quit accel=<Control>q"}},
+          "      item label=Quit Tovelin action=app.quit"}},
         {"Chinese",
          "LANG",
          "zh_CN.UTF-8",
-         {"item",
+         {"item label=Tovelin",
           "  submenu",
           "    section",
-          "      item label=打开上次的文件夹 action=app.open-last accel=<Control>o",
-          "      item label=打开新的文件管理器窗口 action=app.new-window accel=<Control>n",
+          "      item label=打开上次的文件夹 action=app.open-last",
+          "      item label=打开新的文件管理器窗口 action=app.new-window",
           "    section",
-          "      item label=退出Tovelin action=app.quit accel=<Control>q"}},
+          "      item label=退出Tovelin action=app.quit"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -90,6 +91,30 @@ TEST_F(MainMenu, IsExportedWithTheTitlesOfTheLanguageChosenAtStart) {
         EXPECT_EQ(client.exportedMenu(kMenuBarPath), row.menu);
         ASSERT_EQ(tovelin.terminate(5s), std::optional{0});
     }
+}
+
+// A GTK consumer, as a global menu is, draws an item for each top-level
+// entry from its label, and complains of any without one.
+TEST_F(MainMenu, AGtkMenuBarShowsItsApplicationMenuByNameAndLogsNothing) {
+    if (!isInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    const auto probe = runToEnd({.arguments = {kGtkMenuBarScript, "--probe"}, .environment = environment(),
+                                 .passAsFd3 = -1},
+                                20s);
+    if (probe.status != std::optional{0}) {
+        GTEST_SKIP() << "GTK 3 cannot be had from Python (Debian packages python3-gi gir1.2-gtk-3.0): " << probe.err;
+    }
+    const XvfbDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start: " << display.errors();
+    startAndWaitForMenu(environment());
+
+    // No accessibility bus here to complain about.
+    const auto bar = runToEnd({.arguments = {kGtkMenuBarScript, "io.github.tovelin.Tovelin", kMenuBarPath},
+                               .environment = environment().set("DISPLAY", display.name()).set("NO_AT_BRIDGE", "1"),
+                               .passAsFd3 = -1},
+                              20s);
+    EXPECT_EQ(bar.status, std::optional{0});
+    EXPECT_EQ(bar.out, "Tovelin\n");
+    EXPECT_EQ(bar.err, "");
 }
 
 TEST_F(MainMenu, QuitAndTerminationSignalsEndWithStatusZeroAbandoningWorkInFlight) {

@@ -44,14 +44,18 @@ protected:
     std::size_t noticesShown() const { return notices->notifications().size(); }
 
     // A return refused like the first, well inside the half minute: it opens
-    // the home folder again. Answers once two tracking passes have asked
-    // after it, the second a full tick later, long after a notice it
-    // scheduled would have gone out.
+    // the home folder again. Answers once a notice it scheduled would have gone out.
     bool refusedReturnAgain() {
         const auto shown = fake.shownUris().size();
         waitUntilInstant(Clock::now() + kPastDebounce);
         client.activate();
         if (!waitForShown(shown + 1) || shownFolders().back() != home()) return false;
+        return twoTrackingPassesLater();
+    }
+
+    // Answers once two tracking passes have asked, the second a full tick
+    // later: long after anything started now would have opened its folder.
+    bool twoTrackingPassesLater() {
         const auto queries = fake.propertyQueries();
         return waitFor([&] { return fake.propertyQueries() >= queries + 2; }, 2 * kTick + 3s);
     }
@@ -93,7 +97,9 @@ TEST_F(PermissionNotice, TellsWhyInTheUsersLanguageWithOneButton) {
         EXPECT_EQ(notice.appIcon, "io.github.tovelin.Tovelin");
         EXPECT_EQ(notice.summary, pick(kTexts.permissionMessage));
         EXPECT_EQ(notice.body, pick(kTexts.permissionInformative));
-        EXPECT_EQ(notice.actions, (std::vector<std::string>{"button-1", pick(kTexts.permissionButton)}));
+        // The click on its body has an action of its own, named as the button.
+        EXPECT_EQ(notice.actions, (std::vector<std::string>{"button-1", pick(kTexts.permissionButton), "default",
+                                                            pick(kTexts.permissionButton)}));
         EXPECT_EQ(notice.hints, (std::vector<std::pair<std::string, std::string>>{
                                     {"desktop-entry", "<'io.github.tovelin.Tovelin'>"}}));
         // Until the user dismisses it.
@@ -120,6 +126,37 @@ TEST_F(PermissionNotice, ShowsOneInHalfAMinuteAndBlocksNothingWhileItIsUp) {
     ASSERT_TRUE(notices->pressNewest());
     EXPECT_TRUE(trackingFollows("after"));
     EXPECT_TRUE(tovelin.running());
+}
+
+// The fake answers a click on the body as GNOME Shell does: a notice with no
+// action for it activates the application its "desktop-entry" names, and an
+// activation is a return, which would post the notice again.
+TEST_F(PermissionNotice, AClickOnItOrOnItsButtonClosesItAndStartsNothing) {
+    ASSERT_TRUE(startNotificationServer()) << notices->process().standardError();
+    struct Row {
+        const char* name;
+        bool click;
+    };
+    const Row rows[] = {
+        {"its body clicked", true},
+        {"its button pressed", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto before = noticesShown();
+        auto& tovelin = start();
+        ASSERT_TRUE(waitFor([&] { return noticesShown() == before + 1; }, 10s)) << tovelin.standardError();
+        const auto shown = fake.shownUris().size();
+        // Past the debounce, so a return it started would run.
+        waitUntilInstant(Clock::now() + kPastDebounce);
+
+        ASSERT_TRUE(row.click ? notices->clickNewest() : notices->pressNewest());
+        ASSERT_TRUE(twoTrackingPassesLater());
+        EXPECT_EQ(fake.shownUris().size(), shown);
+        EXPECT_EQ(noticesShown(), before + 1);
+        EXPECT_TRUE(tovelin.running());
+        tovelin.terminate(5s);
+    }
 }
 
 TEST_F(PermissionNotice, WithoutAWorkingNotificationServerTheReturnStillOpensHome) {

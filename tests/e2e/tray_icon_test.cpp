@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,11 @@ protected:
         return owner;
     }
 
+    // The build tree's icon theme, where the program runs from here.
+    static std::string builtIconTheme() {
+        return std::filesystem::canonical(std::string{kBuildDirectory} + "/icons").string();
+    }
+
     Finished panel(const std::string& service, std::vector<std::string> command) {
         return runTrayPanel(bus, root.path(), service, std::move(command));
     }
@@ -59,6 +65,8 @@ TEST_F(TrayIcon, RegistersWithTheWatcherAndShowsTheInstalledMenu) {
                                       "Title='Tovelin'",
                                       "Status='Active'",
                                       "IconName='io.github.tovelin.Tovelin'",
+                                      "IconThemePath='" + builtIconTheme() + "'",
+                                      "IconPixmap=16x16 22x22 24x24 32x32 48x48",
                                       "ToolTip=('io.github.tovelin.Tovelin', [], 'Tovelin', '')",
                                       "ItemIsMenu=false",
                                       "Menu='/MenuBar'",
@@ -66,8 +74,36 @@ TEST_F(TrayIcon, RegistersWithTheWatcherAndShowsTheInstalledMenu) {
                                       "item label=New File Manager Window",
                                       "separator",
                                       "item label=Quit Tovelin",
-                                      "shortcuts: Control+o Control+n - Control+q",
+                                      // Nowhere to press them: the program has no window.
+                                      "shortcuts: - - - -",
                                   }));
+}
+
+// As a host draws it when the icon is installed in no theme it reads.
+TEST_F(TrayIcon, ItsIconIsFoundBesideTheProgramAndComesAsPixmapsInNetworkByteOrder) {
+    const auto watcher = startWatcher();
+    start(english());
+    const auto service = registeredService(*watcher);
+    ASSERT_TRUE(service.has_value());
+
+    const auto icon = panel(*service, {"icon"});
+    EXPECT_EQ(icon.status, std::optional{0}) << icon.err;
+    // Alpha first: the corner is clear, the folder's body opaque #62a0ea.
+    EXPECT_EQ(linesOf(icon.out), (std::vector<std::string>{
+                                     "theme hicolor/16x16/apps/io.github.tovelin.Tovelin.png",
+                                     "theme hicolor/22x22/apps/io.github.tovelin.Tovelin.png",
+                                     "theme hicolor/24x24/apps/io.github.tovelin.Tovelin.png",
+                                     "theme hicolor/32x32/apps/io.github.tovelin.Tovelin.png",
+                                     "theme hicolor/48x48/apps/io.github.tovelin.Tovelin.png",
+                                     "theme hicolor/scalable/apps/io.github.tovelin.Tovelin-panel.svg",
+                                     "theme hicolor/scalable/apps/io.github.tovelin.Tovelin.svg",
+                                     "theme hicolor/symbolic/apps/io.github.tovelin.Tovelin-symbolic.svg",
+                                     "pixmap 16x16 corner=00000000 inside=ff62a0ea",
+                                     "pixmap 22x22 corner=00000000 inside=ff62a0ea",
+                                     "pixmap 24x24 corner=00000000 inside=ff62a0ea",
+                                     "pixmap 32x32 corner=00000000 inside=ff62a0ea",
+                                     "pixmap 48x48 corner=00000000 inside=ff62a0ea",
+                                 }));
 }
 
 TEST_F(TrayIcon, ClicksAndMenuItemsRunTheCommandsAndQuitEndsTheProgram) {

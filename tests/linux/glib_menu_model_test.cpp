@@ -44,6 +44,7 @@ MenuItem item(const std::string& title, MenuAction action = MenuAction::none, co
     return made;
 }
 
+// No item carries an accelerator, whatever its key equivalent: no window of the program's could take the keys.
 TEST(GlibMenuModel, SeparatorsSplitSectionsAndTitlesKeepTheirUnderscores) {
     const auto separator = MenuItem::separatorItem();
     struct Row {
@@ -54,10 +55,10 @@ TEST(GlibMenuModel, SeparatorsSplitSectionsAndTitlesKeepTheirUnderscores) {
     const std::vector<Row> rows{
         {"no separator: the items themselves",
          {item("A", MenuAction::menuOpenLast, "o"), item("B")},
-         {"item label=A action=app.open-last accel=<Control>o", "item label=B"}},
+         {"item label=A action=app.open-last", "item label=B"}},
         {"one separator: two sections",
          {item("A"), separator, item("Quit", MenuAction::terminate, "q")},
-         {"section", "  item label=A", "section", "  item label=Quit action=app.quit accel=<Control>q"}},
+         {"section", "  item label=A", "section", "  item label=Quit action=app.quit"}},
         {"separators at the ends and in a row separate nothing",
          {separator, item("A"), separator, separator, item("B"), separator},
          {"section", "  item label=A", "section", "  item label=B"}},
@@ -76,15 +77,15 @@ TEST(GlibMenuModel, SeparatorsSplitSectionsAndTitlesKeepTheirUnderscores) {
     }
 }
 
-TEST(GlibMenuModel, AnUntitledItemWithASubmenuHasNoLabel) {
+TEST(GlibMenuModel, AnUntitledItemWithASubmenuIsLabelledWithTheProgramsName) {
     MenuItem topLevel;
     topLevel.submenu = Menu{.title = "", .items = {item("New", MenuAction::menuOpenNew, "n")}};
     Menu menu;
     menu.items.push_back(topLevel);
     std::vector<std::string> lines;
     render(makeMenuModel(menu).get(), "", lines);
-    EXPECT_EQ(lines, (std::vector<std::string>{"item", "  submenu",
-                                               "    item label=New action=app.new-window accel=<Control>n"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"item label=Tovelin", "  submenu",
+                                               "    item label=New action=app.new-window"}));
 }
 
 }  // namespace

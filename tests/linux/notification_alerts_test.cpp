@@ -162,6 +162,9 @@ TEST(NotificationAlerts, SendsTheAlertAsANotificationThatStaysWithoutWaitingForT
         g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
         g_variant_builder_add(&actions, "s", "button-1");
         g_variant_builder_add(&actions, "s", "好");
+        // The click on the body, named as the button.
+        g_variant_builder_add(&actions, "s", "default");
+        g_variant_builder_add(&actions, "s", "好");
         GVariantBuilder hints;
         g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
         g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string("io.github.tovelin.Tovelin"));

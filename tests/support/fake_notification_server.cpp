@@ -11,15 +11,20 @@
 // call is appended to NOTIFY_LOG as one line, its parameters in GVariant's
 // text form, before it is answered. A notification stays until CloseNotification;
 // SIGUSR1 presses the first button of the newest one (ActionInvoked, then
-// NotificationClosed with reason 2).
+// NotificationClosed with reason 2); SIGUSR2 clicks the body of the newest
+// one as GNOME Shell does: its "default" action where it has one, else an
+// activation of the application its "desktop-entry" hint names (Activate of
+// org.freedesktop.Application on that name), then NotificationClosed.
 //
 // Standard output says "ready" once the name is owned, "notify" for each Notify
-// received and "pressed" once a press has been signalled, so tests wait on
+// received and "pressed" once a press or a click has been signalled (and any
+// activation has been answered), so tests wait on
 // events instead of time.
 
 #include <gio/gio.h>
 #include <glib-unix.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -63,8 +68,11 @@ constexpr const char* kIntrospection = R"(<node>
 </node>)";
 
 struct Shown {
-    guint32 id;
-    std::string firstAction;
+    guint32 id = 0;
+    // The first button's key, and whether the body has an action of its own.
+    std::string firstButton;
+    bool clickAction = false;
+    std::string desktopEntry;
 };
 
 struct FakeNotificationServer {
@@ -107,13 +115,23 @@ void notify(FakeNotificationServer& fake, GVariant* parameters, GDBusMethodInvoc
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", "not an id"));
     } else {
         const auto actions = GlibRef<GVariant>::adopt(g_variant_get_child_value(parameters, 5));
-        std::string firstAction;
-        if (g_variant_n_children(actions.get()) >= 2) {
-            const auto key = GlibRef<GVariant>::adopt(g_variant_get_child_value(actions.get(), 0));
-            firstAction = g_variant_get_string(key.get(), nullptr);
+        Shown shown;
+        shown.id = fake.nextId++;
+        // Keys and labels alternate.
+        for (gsize index = 0; index + 1 < g_variant_n_children(actions.get()); index += 2) {
+            const auto key = GlibRef<GVariant>::adopt(g_variant_get_child_value(actions.get(), index));
+            const std::string name = g_variant_get_string(key.get(), nullptr);
+            if (name == "default") {
+                shown.clickAction = true;
+            } else if (shown.firstButton.empty()) {
+                shown.firstButton = name;
+            }
         }
-        const guint32 id = fake.nextId++;
-        fake.shown.push_back({id, firstAction});
+        const auto hints = GlibRef<GVariant>::adopt(g_variant_get_child_value(parameters, 6));
+        const gchar* entry = nullptr;
+        if (g_variant_lookup(hints.get(), "desktop-entry", "&s", &entry)) shown.desktopEntry = entry;
+        fake.shown.push_back(shown);
+        const guint32 id = shown.id;
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
     }
 }
@@ -145,16 +163,43 @@ void onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, co
 
 const GDBusInterfaceVTable kVTable = {onMethodCall, nullptr, nullptr, {}};
 
-gboolean onPress(gpointer data) {
-    auto& fake = *static_cast<FakeNotificationServer*>(data);
-    if (fake.connection != nullptr && !fake.shown.empty()) {
-        const Shown newest = fake.shown.back();
-        fake.shown.pop_back();
-        emit(fake, "ActionInvoked", g_variant_new("(us)", newest.id, newest.firstAction.c_str()));
-        emit(fake, "NotificationClosed", g_variant_new("(uu)", newest.id, kClosedByUser));
-        g_dbus_connection_flush_sync(fake.connection, nullptr, nullptr);
-        say("pressed");
+// The application's object path as GApplication exports it: its id, dots as slashes.
+std::string applicationPath(const std::string& id) {
+    std::string path = "/" + id;
+    std::replace(path.begin(), path.end(), '.', '/');
+    return path;
+}
+
+void activate(FakeNotificationServer& fake, const std::string& id) {
+    const auto reply = GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(
+        fake.connection, id.c_str(), applicationPath(id).c_str(), "org.freedesktop.Application", "Activate",
+        g_variant_new_parsed("(@a{sv} {},)"), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr));
+}
+
+// The newest notification's first button pressed, or its body clicked.
+void answerNewest(FakeNotificationServer& fake, bool click) {
+    if (fake.connection == nullptr || fake.shown.empty()) return;
+    const Shown newest = fake.shown.back();
+    fake.shown.pop_back();
+    if (!click) {
+        emit(fake, "ActionInvoked", g_variant_new("(us)", newest.id, newest.firstButton.c_str()));
+    } else if (newest.clickAction) {
+        emit(fake, "ActionInvoked", g_variant_new("(us)", newest.id, "default"));
+    } else if (!newest.desktopEntry.empty()) {
+        activate(fake, newest.desktopEntry);
     }
+    emit(fake, "NotificationClosed", g_variant_new("(uu)", newest.id, kClosedByUser));
+    g_dbus_connection_flush_sync(fake.connection, nullptr, nullptr);
+    say("pressed");
+}
+
+gboolean onPress(gpointer data) {
+    answerNewest(*static_cast<FakeNotificationServer*>(data), false);
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean onClick(gpointer data) {
+    answerNewest(*static_cast<FakeNotificationServer*>(data), true);
     return G_SOURCE_CONTINUE;
 }
 
@@ -178,5 +223,6 @@ int main(int argc, char** argv) {
     fake.introspection = GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kIntrospection, nullptr));
 
     g_unix_signal_add(SIGUSR1, onPress, &fake);
+    g_unix_signal_add(SIGUSR2, onClick, &fake);
     return tvl::test::serveName(kName, onBusAcquired, &fake);
 }

@@ -2,27 +2,38 @@
 // clicks it, on the session bus it is started on.
 //
 //   tovelin_fake_tray_panel SERVICE show
+//   tovelin_fake_tray_panel SERVICE icon
 //   tovelin_fake_tray_panel SERVICE click LABEL
 //   tovelin_fake_tray_panel SERVICE activate [COUNT] | secondary-activate
 //
 // SERVICE is what the item registered with the watcher; the item is at
 // /StatusNotifierItem there. "show" prints each of the item's properties as
-// "NAME=VALUE" (GVariant text, by name), then its menu as libdbusmenu-glib's
-// client sees it, one line per item ("item label=…", "separator"), a
-// submenu's items indented by two spaces, and last the top-level items'
-// shortcuts on one line ("shortcuts: Control+o - …"). "click" sends the
-// menu item with that label a click and waits for the outcome of the event;
-// "activate" clicks the item itself COUNT times (once by default), one call
-// right after the other.
+// "NAME=VALUE" (GVariant text, by name; IconPixmap as its sizes, "16x16
+// 22x22"), then its menu as libdbusmenu-glib's client sees it, one line per
+// item ("item label=…", "separator"), a submenu's items indented by two
+// spaces, and last the top-level items' shortcuts on one line ("shortcuts:
+// Control+o - …"). "icon" reads the icon as a host without it installed
+// would: first each file of IconName (or of its symbolic or panel variant)
+// under IconThemePath's hicolor theme, one line each ("theme
+// hicolor/16x16/apps/NAME.png"), then each pixmap as its size and two of its
+// pixels, the top left corner and the one at (width/2, height*13/16), as ARGB
+// in hex ("pixmap 16x16 corner=00000000 inside=ff62a0ea"); a pixmap whose
+// bytes are not four per pixel fails. "click" sends the menu item with that
+// label a click and waits for the outcome of the event; "activate" clicks the
+// item itself COUNT times (once by default), one call right after the other.
 // Ends with status 0, or 1 and a reason on standard error; every wait has a deadline.
 
 #include <gio/gio.h>
 #include <libdbusmenu-glib/client.h>
 #include <libdbusmenu-glib/menuitem.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "linux/main_context_wait.hpp"
 #include "platform/linux/session/glib_ref.hpp"
@@ -91,15 +102,92 @@ DbusmenuMenuitem* findItem(DbusmenuMenuitem* parent, const std::string& label) {
     return nullptr;
 }
 
-std::string menuPath(GDBusConnection* connection, const std::string& service) {
+GlibRef<GVariant> property(GDBusConnection* connection, const std::string& service, const char* name) {
     const auto reply = call(connection, service, "org.freedesktop.DBus.Properties", "Get",
-                            g_variant_new("(ss)", kItemInterface, "Menu"), G_VARIANT_TYPE("(v)"));
-    if (!reply) return "";
+                            g_variant_new("(ss)", kItemInterface, name), G_VARIANT_TYPE("(v)"));
+    if (!reply) return {};
     GVariant* boxed = nullptr;
     g_variant_get(reply.get(), "(v)", &boxed);
-    const auto value = GlibRef<GVariant>::adopt(boxed);
-    if (!g_variant_is_of_type(value.get(), G_VARIANT_TYPE_OBJECT_PATH)) return "";
+    return GlibRef<GVariant>::adopt(boxed);
+}
+
+std::string stringProperty(GDBusConnection* connection, const std::string& service, const char* name,
+                           const GVariantType* type) {
+    const auto value = property(connection, service, name);
+    if (!value || !g_variant_is_of_type(value.get(), type)) return "";
     return g_variant_get_string(value.get(), nullptr);
+}
+
+std::string menuPath(GDBusConnection* connection, const std::string& service) {
+    return stringProperty(connection, service, "Menu", G_VARIANT_TYPE_OBJECT_PATH);
+}
+
+struct Pixmap {
+    gint32 width = 0;
+    gint32 height = 0;
+    GlibRef<GVariant> bytes;
+};
+
+std::vector<Pixmap> pixmaps(GVariant* value) {
+    std::vector<Pixmap> found;
+    if (value == nullptr || !g_variant_is_of_type(value, G_VARIANT_TYPE("a(iiay)"))) return found;
+    for (gsize index = 0; index < g_variant_n_children(value); ++index) {
+        Pixmap pixmap;
+        GVariant* bytes = nullptr;
+        g_variant_get_child(value, index, "(ii@ay)", &pixmap.width, &pixmap.height, &bytes);
+        pixmap.bytes = GlibRef<GVariant>::adopt(bytes);
+        found.push_back(std::move(pixmap));
+    }
+    return found;
+}
+
+std::string pixmapSizes(GVariant* value) {
+    std::string sizes;
+    for (const auto& pixmap : pixmaps(value)) {
+        if (!sizes.empty()) sizes += " ";
+        sizes += std::to_string(pixmap.width) + "x" + std::to_string(pixmap.height);
+    }
+    return sizes;
+}
+
+// The pixel at (x, y) as eight hex digits, in the order its bytes come.
+std::string pixel(const Pixmap& pixmap, gint32 x, gint32 y) {
+    gsize size = 0;
+    const auto* bytes = static_cast<const unsigned char*>(g_variant_get_fixed_array(pixmap.bytes.get(), &size, 1));
+    const auto at = (static_cast<gsize>(y) * static_cast<gsize>(pixmap.width) + static_cast<gsize>(x)) * 4;
+    char text[9];
+    std::snprintf(text, sizeof text, "%02x%02x%02x%02x", bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]);
+    return text;
+}
+
+int showIcon(GDBusConnection* connection, const std::string& service) {
+    const auto name = stringProperty(connection, service, "IconName", G_VARIANT_TYPE_STRING);
+    const std::filesystem::path theme =
+        stringProperty(connection, service, "IconThemePath", G_VARIANT_TYPE_STRING) + "/hicolor";
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& size : std::filesystem::directory_iterator{theme, error}) {
+        for (const auto& file : std::filesystem::directory_iterator{size.path() / "apps", error}) {
+            const auto stem = file.path().stem().string();
+            if (stem == name || stem == name + "-symbolic" || stem == name + "-panel") {
+                files.push_back(std::filesystem::relative(file.path(), theme.parent_path()).string());
+            }
+        }
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) std::printf("theme %s\n", file.c_str());
+    const auto value = property(connection, service, "IconPixmap");
+    for (const auto& pixmap : pixmaps(value.get())) {
+        const auto size = g_variant_n_children(pixmap.bytes.get());
+        if (pixmap.width <= 0 || pixmap.height <= 0 ||
+            size != static_cast<gsize>(pixmap.width) * static_cast<gsize>(pixmap.height) * 4) {
+            return fail("a pixmap of " + std::to_string(size) + " bytes for " + std::to_string(pixmap.width) + "x" +
+                        std::to_string(pixmap.height));
+        }
+        std::printf("pixmap %dx%d corner=%s inside=%s\n", pixmap.width, pixmap.height, pixel(pixmap, 0, 0).c_str(),
+                    pixel(pixmap, pixmap.width / 2, pixmap.height * 13 / 16).c_str());
+    }
+    return 0;
 }
 
 // The client asks only for what every panel draws; a panel that shows
@@ -173,6 +261,10 @@ int showProperties(GDBusConnection* connection, const std::string& service) {
     GVariant* value = nullptr;
     while (g_variant_iter_next(&iter, "{&sv}", &name, &value)) {
         const auto owned = GlibRef<GVariant>::adopt(value);
+        if (g_strcmp0(name, "IconPixmap") == 0) {
+            std::printf("%s=%s\n", name, pixmapSizes(owned.get()).c_str());
+            continue;
+        }
         const GlibString text{g_variant_print(owned.get(), FALSE)};
         std::printf("%s=%s\n", name, text.get());
     }
@@ -183,7 +275,7 @@ int showProperties(GDBusConnection* connection, const std::string& service) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fputs("usage: tovelin_fake_tray_panel SERVICE show | click LABEL | activate | secondary-activate\n",
+        std::fputs("usage: tovelin_fake_tray_panel SERVICE show | icon | click LABEL | activate | secondary-activate\n",
                    stderr);
         return 2;
     }
@@ -195,6 +287,8 @@ int main(int argc, char** argv) {
     if (command == "show") {
         status = showProperties(connection.get(), service);
         if (status == 0) status = useMenu(connection.get(), service, command, "");
+    } else if (command == "icon") {
+        status = showIcon(connection.get(), service);
     } else if (command == "click" && argc == 4) {
         status = useMenu(connection.get(), service, command, argv[3]);
     } else if (command == "activate" || command == "secondary-activate") {

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
+
+#include "platform/linux/running_program.hpp"
 
 namespace tvl {
 
@@ -18,12 +19,6 @@ std::string reasonFor(const std::string& path, const char* message) {
     const auto prefix = path + ": ";
     if (reason.starts_with(prefix)) reason.erase(0, prefix.size());
     return reason;
-}
-
-std::string runningProgram() {
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string{} : program.string();
 }
 
 }  // namespace

@@ -9,22 +9,6 @@
 
 namespace tvl {
 
-namespace {
-
-// The shortcut as dbusmenu spells it: a list of key combinations, each a list of modifiers and the key.
-GVariant* shortcut(const std::string& keyEquivalent) {
-    GVariantBuilder keys;
-    g_variant_builder_init(&keys, G_VARIANT_TYPE("as"));
-    g_variant_builder_add(&keys, "s", std::string{kShortcutModifier}.c_str());
-    g_variant_builder_add(&keys, "s", keyEquivalent.c_str());
-    GVariantBuilder combinations;
-    g_variant_builder_init(&combinations, G_VARIANT_TYPE("aas"));
-    g_variant_builder_add_value(&combinations, g_variant_builder_end(&keys));
-    return g_variant_builder_end(&combinations);
-}
-
-}  // namespace
-
 DbusmenuExport::DbusmenuExport(const std::string& objectPath, const Menu& menu, Choose chooseAction)
     : choose{std::move(chooseAction)}, root{GlibRef<DbusmenuMenuitem>::adopt(dbusmenu_menuitem_new())} {
     appendItems(root.get(), menu, true);
@@ -49,10 +33,6 @@ void DbusmenuExport::appendItems(DbusmenuMenuitem* parent, const Menu& menu, boo
             dbusmenu_menuitem_property_set(child.get(), DBUSMENU_MENUITEM_PROP_TYPE, DBUSMENU_CLIENT_TYPES_SEPARATOR);
         } else {
             dbusmenu_menuitem_property_set(child.get(), DBUSMENU_MENUITEM_PROP_LABEL, menuLabel(item.title).c_str());
-        }
-        if (!item.keyEquivalent.empty()) {
-            dbusmenu_menuitem_property_set_variant(child.get(), DBUSMENU_MENUITEM_PROP_SHORTCUT,
-                                                   shortcut(item.keyEquivalent));
         }
         if (item.submenu) {
             dbusmenu_menuitem_property_set(child.get(), DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY,

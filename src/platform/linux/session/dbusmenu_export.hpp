@@ -15,8 +15,9 @@ namespace tvl {
 // The menu over com.canonical.dbusmenu at `objectPath` on the session bus, as
 // tray hosts read a StatusNotifierItem's menu. A popup has no bar, so a menu
 // of the bar without a title (the application menu) opens as the popup
-// itself; a titled one stays a submenu. Choosing an item hands its
-// MenuAction to `choose`, on the main context.
+// itself; a titled one stays a submenu. No item shows its key equivalent:
+// there is no window of the program's where the keys could reach it.
+// Choosing an item hands its MenuAction to `choose`, on the main context.
 class DbusmenuExport {
 public:
     using Choose = std::function<void(MenuAction)>;

@@ -27,9 +27,6 @@ inline std::string_view actionName(MenuAction action) {
 // An application action as a menu model names it.
 inline std::string applicationActionName(MenuAction action) { return "app." + std::string{actionName(action)}; }
 
-// The default modifier the platform adds to a key equivalent.
-inline constexpr std::string_view kShortcutModifier = "Control";
-
 // A title as a menu label: desktop menus take "_" to mark the access key, so
 // each one the title holds is doubled to show as itself.
 inline std::string menuLabel(std::string_view title) {

@@ -18,6 +18,8 @@
 namespace tvl {
 
 inline constexpr const char* kApplicationId = "io.github.tovelin.Tovelin";
+// The name the desktop shows for the program.
+inline constexpr const char* kApplicationName = "Tovelin";
 
 // The application object on GLib's default main context.
 //

@@ -4,23 +4,19 @@
 #include <vector>
 
 #include "platform/linux/session/desktop_menu_names.hpp"
+#include "platform/linux/session/glib_application.hpp"
 
 namespace tvl {
 
 namespace {
 
-// GTK's attribute for an item's accelerator; GIO itself names none.
-constexpr const char* kAcceleratorAttribute = "accel";
-
 GlibRef<GMenuItem> makeItem(const MenuItem& item) {
-    const std::string label = menuLabel(item.title);
+    // A submenu without a title is the application menu, which desktops label
+    // with the program's name; a consumer draws no item without a label.
+    const std::string label = item.submenu && item.title.empty() ? kApplicationName : menuLabel(item.title);
     auto made = GlibRef<GMenuItem>::adopt(g_menu_item_new(label.empty() ? nullptr : label.c_str(), nullptr));
     if (item.action != MenuAction::none) {
         g_menu_item_set_detailed_action(made.get(), applicationActionName(item.action).c_str());
-    }
-    if (!item.keyEquivalent.empty()) {
-        const std::string accelerator = "<" + std::string{kShortcutModifier} + ">" + item.keyEquivalent;
-        g_menu_item_set_attribute(made.get(), kAcceleratorAttribute, "s", accelerator.c_str());
     }
     if (item.submenu) g_menu_item_set_submenu(made.get(), makeMenuModel(*item.submenu).get());
     return made;

@@ -14,7 +14,6 @@ namespace {
 constexpr const char* kServerName = "org.freedesktop.Notifications";
 constexpr const char* kServerPath = "/org/freedesktop/Notifications";
 constexpr const char* kServerInterface = "org.freedesktop.Notifications";
-constexpr const char* kApplicationName = "Tovelin";
 // Stays until the user dismisses it, as an alert stays until it is answered.
 constexpr gint32 kNeverExpires = 0;
 // Kept in memory against a server that never says a notification went; one
@@ -26,6 +25,11 @@ constexpr gsize kMostCapabilities = 64;
 // Any key but "default": that one is the click on the notification itself,
 // and servers show no button for it.
 std::string actionKey(std::size_t index) { return "button-" + std::to_string(index + 1); }
+// A click on the notification's body, given an action of its own so that it
+// does what the button does: closes it and nothing else. Without one, a
+// server that knows the application from "desktop-entry" activates it, and
+// an activation is a return.
+constexpr const char* kClickKey = "default";
 
 // GVariant takes UTF-8 only; a stray byte would otherwise lose the whole notification.
 std::string validUtf8(const std::string& text) {
@@ -60,6 +64,10 @@ GVariant* notifyParameters(const NotificationAlerts::Notice& notice, bool markup
         g_variant_builder_add(&actions, "s", actionKey(index).c_str());
         g_variant_builder_add(&actions, "s", validUtf8(notice.buttons[index]).c_str());
     }
+    // Named as the first button, should a server show it as one.
+    const std::string click = notice.buttons.empty() ? std::string{} : validUtf8(notice.buttons.front());
+    g_variant_builder_add(&actions, "s", kClickKey);
+    g_variant_builder_add(&actions, "s", click.c_str());
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(kApplicationId));

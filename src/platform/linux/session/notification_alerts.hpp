@@ -17,7 +17,8 @@ namespace tvl {
 // Alerts as desktop notifications, sent straight to org.freedesktop.Notifications
 // on the session bus: the message text is the summary, the informative text
 // the body, each button an action. Running one sends it and returns at once;
-// it stays until the user dismisses it or presses a button. Without a
+// it stays until the user dismisses it, presses a button or clicks it, and
+// none of those does anything more than close it. Without a
 // notification server, or with one that fails, nothing is shown and nothing
 // is reported.
 //

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "platform/linux/session/glib_application.hpp"
+#include "platform/linux/session/icon_pixmaps.hpp"
+#include "platform/linux/session/icon_theme_folder.hpp"
 
 namespace tvl {
 
@@ -14,7 +16,7 @@ constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr const char* kItemId = "tovelin";
-constexpr const char* kItemTitle = "Tovelin";
+constexpr const char* kItemTitle = kApplicationName;
 
 constexpr const char* kIntrospection = R"xml(<node>
   <interface name="org.kde.StatusNotifierItem">
@@ -23,6 +25,8 @@ constexpr const char* kIntrospection = R"xml(<node>
     <property name="Title" type="s" access="read"/>
     <property name="Status" type="s" access="read"/>
     <property name="IconName" type="s" access="read"/>
+    <property name="IconThemePath" type="s" access="read"/>
+    <property name="IconPixmap" type="a(iiay)" access="read"/>
     <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
     <property name="ItemIsMenu" type="b" access="read"/>
     <property name="Menu" type="o" access="read"/>
@@ -37,6 +41,19 @@ constexpr const char* kIntrospection = R"xml(<node>
   </interface>
 </node>)xml";
 
+// The icon as pixels, for hosts that find it in no theme. Each pixmap's bytes
+// stay where they are: the module holds them for as long as it is loaded.
+GVariant* iconPixmapsVariant() {
+    GVariantBuilder pixmaps;
+    g_variant_builder_init(&pixmaps, G_VARIANT_TYPE("a(iiay)"));
+    for (const auto& pixmap : iconPixmaps()) {
+        g_variant_builder_add(&pixmaps, "(ii@ay)", pixmap.width, pixmap.height,
+                              g_variant_new_from_data(G_VARIANT_TYPE_BYTESTRING, pixmap.argb.data(),
+                                                      pixmap.argb.size(), TRUE, nullptr, nullptr));
+    }
+    return g_variant_builder_end(&pixmaps);
+}
+
 }  // namespace
 
 StatusNotifierItem::StatusNotifierItem(GDBusConnection* busConnection, std::string itemMenuPath,
@@ -45,6 +62,7 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* busConnection, std::stri
       menuPath{std::move(itemMenuPath)},
       activate{std::move(onActivate)},
       secondaryActivate{std::move(onSecondaryActivate)},
+      iconThemePath{runningProgramIconThemeFolder()},
       introspection{GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kIntrospection, nullptr))} {
     static const GDBusInterfaceVTable vtable{&StatusNotifierItem::onMethodCall, &StatusNotifierItem::onGetProperty,
                                              nullptr, {}};
@@ -88,6 +106,9 @@ GVariant* StatusNotifierItem::property(const gchar* name) const {
     if (property == "Title") return g_variant_new_string(kItemTitle);
     if (property == "Status") return g_variant_new_string("Active");
     if (property == "IconName") return g_variant_new_string(kApplicationId);
+    // Where the program runs from, so a host finds the icon without it installed.
+    if (property == "IconThemePath") return g_variant_new_string(iconThemePath.c_str());
+    if (property == "IconPixmap") return iconPixmapsVariant();
     if (property == "ToolTip") {
         return g_variant_new("(s@a(iiay)ss)", kApplicationId, g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0),
                              kItemTitle, "");

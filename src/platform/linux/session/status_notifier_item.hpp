@@ -14,9 +14,12 @@ namespace tvl {
 // The program's tray icon: an org.kde.StatusNotifierItem at /StatusNotifierItem
 // on the connection, registered with the org.kde.StatusNotifierWatcher
 // whenever one owns its name: at once if one is there, again each time one
-// appears. With no watcher nothing shows and nothing is said. The item's menu
-// is the dbusmenu object at `menuPath`; a click (Activate) and a middle click
-// (SecondaryActivate) call their functions on the connection's main context.
+// appears. With no watcher nothing shows and nothing is said. Its icon is
+// drawn wherever the program runs from: the theme path beside the program
+// holds the icon's files, and the pixmaps carry it for hosts that read no
+// theme. The item's menu is the dbusmenu object at `menuPath`; a click
+// (Activate) and a middle click (SecondaryActivate) call their functions on
+// the connection's main context.
 class StatusNotifierItem {
 public:
     StatusNotifierItem(GDBusConnection* connection, std::string menuPath, std::function<void()> activate,
@@ -42,6 +45,7 @@ private:
     const std::string menuPath;
     const std::function<void()> activate;
     const std::function<void()> secondaryActivate;
+    const std::string iconThemePath;
     GlibRef<GDBusNodeInfo> introspection;
     // Declared last, so they go first: no call arrives once the rest is gone.
     RegisteredObject registration;
