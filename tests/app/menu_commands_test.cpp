@@ -80,7 +80,8 @@ TEST_F(MenuCommands, OpenLastFolderWaitingForTheFileManagerHoldsNothingAndDropsF
     platform.scripts.answerPath(finderFolder);
 
     choose(kTexts.openLastFolderTitle);
-    ASSERT_EQ(platform.dispatch.pendingGlobalWork(QoS::userInitiated), 1U) << "the command's query, held: a hung file manager";
+    ASSERT_EQ(platform.dispatch.pendingGlobalWork(QoS::userInitiated), 1U)
+        << "the command's query, held: a hung file manager";
     // Well past the debounce, and still one request at a time.
     for (int again = 0; again < 5; ++again) {
         platform.dispatch.advanceBy(1.0);

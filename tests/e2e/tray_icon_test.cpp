@@ -96,12 +96,27 @@ TEST_F(TrayIcon, ClicksAndMenuItemsRunTheCommandsAndQuitEndsTheProgram) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        // The middle click is the menu item's command, which counts once within the debounce.
+        if (row.command.front() == "secondary-activate") {
+            waitUntilInstant(std::chrono::steady_clock::now() + kPastDebounce);
+        }
         const auto before = fake.shownUris().size();
         const auto clicked = panel(*service, row.command);
         ASSERT_EQ(clicked.status, std::optional{0}) << clicked.err;
         ASSERT_TRUE(waitForShown(before + 1));
         EXPECT_EQ(shownFolders().back(), row.opened);
     }
+
+    // The menu item and the middle click are one command: together they count once.
+    waitUntilInstant(std::chrono::steady_clock::now() + kPastDebounce);
+    const auto beforeBoth = fake.shownUris().size();
+    ASSERT_EQ(panel(*service, {"click", "Open Last Folder"}).status, std::optional{0});
+    ASSERT_EQ(panel(*service, {"secondary-activate"}).status, std::optional{0});
+    // Both handled by the time the program answers; any show they asked for
+    // reached the file manager before our query does.
+    ASSERT_TRUE(client.actionNames().has_value());
+    ASSERT_TRUE(client.openWindows().has_value());
+    EXPECT_EQ(fake.shownUris().size(), beforeBoth + 1);
 
     // A reopen, so the return flow's debounce applies: a second click at once is dropped.
     waitUntilInstant(std::chrono::steady_clock::now() + kPastDebounce);
