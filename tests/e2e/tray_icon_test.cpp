@@ -138,6 +138,34 @@ TEST_F(TrayIcon, ClicksAndMenuItemsRunTheCommandsAndQuitEndsTheProgram) {
     EXPECT_EQ(saved(), remembered + "/\n");
 }
 
+TEST_F(TrayIcon, TheMenuRefusesGroupRequestsForMoreItemsThanItHas) {
+    const auto watcher = startWatcher();
+    auto& tovelin = start(english());
+    const auto service = registeredService(*watcher);
+    ASSERT_TRUE(service.has_value());
+
+    struct Row {
+        int ids;
+        bool refused;
+    };
+    // Up to one id for each item of the menu (its untitled top-level item,
+    // the two commands, the separator and quit) and one for the root is answered.
+    const Row rows[] = {{1, false}, {6, false}, {7, true}, {1000, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.ids);
+        const auto asked = panel(*service, {"group-properties", std::to_string(row.ids)});
+        ASSERT_EQ(asked.status, std::optional{0}) << asked.err;
+        if (row.refused) {
+            EXPECT_EQ(asked.out, "refused org.freedesktop.DBus.Error.LimitsExceeded\n");
+        } else {
+            EXPECT_TRUE(asked.out.starts_with("answered ")) << asked.out;
+        }
+    }
+    // Refusing leaves the menu as it was.
+    EXPECT_EQ(panel(*service, {"show"}).status, std::optional{0});
+    EXPECT_TRUE(tovelin.running());
+}
+
 TEST_F(TrayIcon, AWatcherThatComesLaterOrComesBackGetsTheItemOnce) {
     auto& tovelin = start(english());
     ASSERT_TRUE(waitFor([&] { return client.exportedMenu(kMenuBarPath).has_value(); }, 10s))
