@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,15 +61,16 @@ TEST_F(MainMenu, EachActionRunsItsCommandWhicheverWayItIsActivated) {
 }
 
 TEST_F(MainMenu, OpenLastFolderWaitingForAHungFileManagerHoldsNothingUp) {
-    // The remembered folder is gone, so the command has to ask the file manager, which never answers.
-    remember(root / "gone/");
+    const auto remembered = folder("remembered");
+    remember(remembered + "/");
     fake.control("answer hang\n");
     auto& tovelin = startAndWaitForMenu(environment());
-    // The launch's return gives up on the file manager and opens home.
-    ASSERT_TRUE(waitForShown(1, 2 * std::chrono::milliseconds{kFileManagerCallTimeoutMs} + 5s))
-        << tovelin.standardError();
-    const auto queries = fake.propertyQueries();
+    ASSERT_TRUE(waitForShown(1)) << tovelin.standardError();
+    // Gone now, so the command has to ask the file manager, which never answers.
+    std::filesystem::remove(remembered);
+    const auto timeOut = std::chrono::milliseconds{kFileManagerCallTimeoutMs};
 
+    const auto queries = fake.propertyQueries();
     client.activateActionWithoutReply("open-last", 10);
     ASSERT_TRUE(waitFor([&] { return fake.propertyQueries() > queries; }, 5s)) << "the command is asking";
     // The loop answers while the command waits.
@@ -79,12 +81,19 @@ TEST_F(MainMenu, OpenLastFolderWaitingForAHungFileManagerHoldsNothingUp) {
     // A second start hands over its activation at once, and that return is not lost.
     auto& second = start();
     EXPECT_EQ(second.waitForExit(5s), std::optional{0}) << second.standardError();
-    // The command's one query and the second start's return each end on the file manager's time-out with home;
-    // the other nine requests were dropped while the first waited.
-    EXPECT_TRUE(waitForShown(3, 2 * std::chrono::milliseconds{kFileManagerCallTimeoutMs} + 5s));
-    EXPECT_EQ(tovelin.stop(SIGTERM, 5s), std::optional{0});
+    // The command's one query and the second start's return each give up on
+    // the file manager and open home; the other nine requests were dropped.
+    EXPECT_TRUE(waitForShown(3, timeOut + 5s));
     const auto home = environment().value("HOME");
-    EXPECT_EQ(shownFolders(), (std::vector<std::string>{home, home, home}));
+    EXPECT_EQ(shownFolders(), (std::vector<std::string>{remembered, home, home}));
+
+    // Asking again, and ended meanwhile: the signal is not held up behind the requests.
+    const auto queriesNow = fake.propertyQueries();
+    client.activateActionWithoutReply("open-last", 10);
+    ASSERT_TRUE(waitFor([&] { return fake.propertyQueries() > queriesNow; }, 5s));
+    const auto signalled = std::chrono::steady_clock::now();
+    EXPECT_EQ(tovelin.stop(SIGTERM, timeOut + 5s), std::optional{0});
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, timeOut + 2s);
 }
 
 TEST_F(MainMenu, AFloodOfNewWindowRequestsOpensOneWindowPerInterval) {
