@@ -23,10 +23,10 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
-// "." or ".." spelt with escapes ("%2e%2e", ".%2E"). Resolved as text it
+// "." or ".." spelt with escapes ("%2e%2e", ".%2E"). Resolved as text, ".."
 // would drop the component before it, which the system, going through a link
-// there, would not do. GLib's escaping never escapes a dot, so no file
-// manager that names a real folder spells one this way.
+// there, would not do; "." goes the same way. GLib's escaping never escapes a
+// dot, so no file manager naming a real folder spells one like this.
 bool hasEscapedDotSegment(std::string_view path) {
     std::size_t start = 0;
     while (start < path.size()) {
