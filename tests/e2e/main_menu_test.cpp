@@ -17,8 +17,6 @@ namespace tvl::e2e {
 namespace {
 
 constexpr const char* kMenuBarPath = "/io/github/tovelin/Tovelin/menus/menubar";
-// The commands' debounce interval.
-constexpr auto kDebounceInterval = 900ms;
 
 class MainMenu : public TovelinFixture {
 protected:

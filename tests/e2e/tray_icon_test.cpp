@@ -110,13 +110,17 @@ TEST_F(TrayIcon, ClicksAndMenuItemsRunTheCommandsAndQuitEndsTheProgram) {
     // The menu item and the middle click are one command: together they count once.
     waitUntilInstant(std::chrono::steady_clock::now() + kPastDebounce);
     const auto beforeBoth = fake.shownUris().size();
+    const auto clickedAt = std::chrono::steady_clock::now();
     ASSERT_EQ(panel(*service, {"click", "Open Last Folder"}).status, std::optional{0});
     ASSERT_EQ(panel(*service, {"secondary-activate"}).status, std::optional{0});
+    const auto apart = std::chrono::steady_clock::now() - clickedAt;
     // Both handled by the time the program answers; any show they asked for
     // reached the file manager before our query does.
     ASSERT_TRUE(client.actionNames().has_value());
     ASSERT_TRUE(client.openWindows().has_value());
-    EXPECT_EQ(fake.shownUris().size(), beforeBoth + 1);
+    // Exactly one when the two came within the interval; a slow build may take longer between them.
+    EXPECT_GE(fake.shownUris().size(), beforeBoth + 1);
+    EXPECT_LE(fake.shownUris().size(), beforeBoth + 1 + static_cast<std::size_t>(apart / kDebounceInterval));
 
     // A reopen, so the return flow's debounce applies: a second click at once is dropped.
     waitUntilInstant(std::chrono::steady_clock::now() + kPastDebounce);

@@ -1,8 +1,9 @@
 #include "platform/linux/session/dbusmenu_group_guard.hpp"
 
+#include <atomic>
+#include <cstddef>
 #include <optional>
 #include <string_view>
-#include <utility>
 
 namespace tvl {
 
@@ -13,6 +14,13 @@ constexpr const char* kLimitsExceeded = "org.freedesktop.DBus.Error.LimitsExceed
 // More than the properties libdbusmenu knows for an item (label, type,
 // shortcut, enabled, visible, icons, toggles, children-display, ...).
 constexpr std::size_t kMostPropertyNames = 32;
+
+// What the filter reads on GDBus's thread. GLib hands a filter's data to that
+// thread through locks the thread sanitizer cannot see, so the limits live in
+// static storage and are published through atomics instead; a filter still
+// running after its removal, as GDBus allows, reads them safely too.
+std::atomic<const char*> guardedPath{nullptr};
+std::atomic<std::size_t> guardedGroupSize{0};
 
 // Every item of the menu and of its submenus. Items a popup shows inline
 // are counted too, so this is never fewer than libdbusmenu's items.
@@ -47,12 +55,12 @@ bool isOversized(std::string_view member, GVariant* body, std::size_t largestGro
 
 }  // namespace
 
-DbusmenuGroupGuard::DbusmenuGroupGuard(GDBusConnection* busConnection, std::string objectPath, const Menu& menu)
+DbusmenuGroupGuard::DbusmenuGroupGuard(GDBusConnection* busConnection, const char* objectPath, const Menu& menu)
     : connection{GlibRef<GDBusConnection>::share(busConnection)} {
-    // Freed by GDBus once no filter call can still be using it.
     // The root is an item of its own, with id 0.
-    auto* limits = new Limits{std::move(objectPath), itemsIn(menu) + 1};
-    filter = g_dbus_connection_add_filter(connection.get(), onMessage, limits, freeLimits);
+    guardedGroupSize.store(itemsIn(menu) + 1, std::memory_order_release);
+    guardedPath.store(objectPath, std::memory_order_release);
+    filter = g_dbus_connection_add_filter(connection.get(), onMessage, nullptr, nullptr);
 }
 
 DbusmenuGroupGuard::~DbusmenuGroupGuard() {
@@ -60,16 +68,19 @@ DbusmenuGroupGuard::~DbusmenuGroupGuard() {
 }
 
 GDBusMessage* DbusmenuGroupGuard::onMessage(GDBusConnection* connection, GDBusMessage* message, gboolean incoming,
-                                            gpointer limits) noexcept {
+                                            gpointer) noexcept {
     if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL) return message;
-    const auto* bounds = static_cast<const Limits*>(limits);
+    const char* guarded = guardedPath.load(std::memory_order_acquire);
     const char* path = g_dbus_message_get_path(message);
     const char* interface = g_dbus_message_get_interface(message);
     const char* member = g_dbus_message_get_member(message);
-    if (path == nullptr || member == nullptr || bounds->objectPath != path) return message;
+    if (guarded == nullptr || path == nullptr || member == nullptr || std::string_view{guarded} != path) {
+        return message;
+    }
     // A call may leave the interface out; the member alone then chooses the method.
     if (interface != nullptr && kDbusmenuInterface != interface) return message;
-    if (!isOversized(member, g_dbus_message_get_body(message), bounds->largestGroup)) return message;
+    const auto limit = guardedGroupSize.load(std::memory_order_acquire);
+    if (!isOversized(member, g_dbus_message_get_body(message), limit)) return message;
 
     if ((g_dbus_message_get_flags(message) & G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED) == 0) {
         // Sending is safe from this thread: it only queues the reply for it.
@@ -81,7 +92,5 @@ GDBusMessage* DbusmenuGroupGuard::onMessage(GDBusConnection* connection, GDBusMe
     g_object_unref(message);
     return nullptr;
 }
-
-void DbusmenuGroupGuard::freeLimits(gpointer limits) noexcept { delete static_cast<Limits*>(limits); }
 
 }  // namespace tvl

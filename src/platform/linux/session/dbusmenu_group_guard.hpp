@@ -2,9 +2,6 @@
 
 #include <gio/gio.h>
 
-#include <cstddef>
-#include <string>
-
 #include "platform/linux/session/glib_ref.hpp"
 #include "platform/menu.hpp"
 
@@ -17,23 +14,19 @@ namespace tvl {
 // id asked, and keeps the memory that took. A host asks for the items it was
 // shown, so no real one is refused. The refusal is the bus's
 // LimitsExceeded error, so the caller does not wait for a reply.
+// One guard at a time: the program has one tray menu.
 class DbusmenuGroupGuard {
 public:
-    DbusmenuGroupGuard(GDBusConnection* connection, std::string objectPath, const Menu& menu);
+    // `objectPath` is a literal: it is read on GDBus's thread for the rest of the process.
+    DbusmenuGroupGuard(GDBusConnection* connection, const char* objectPath, const Menu& menu);
     DbusmenuGroupGuard(const DbusmenuGroupGuard&) = delete;
     DbusmenuGroupGuard& operator=(const DbusmenuGroupGuard&) = delete;
     ~DbusmenuGroupGuard();
 
 private:
-    struct Limits {
-        std::string objectPath;
-        std::size_t largestGroup;
-    };
-
     // On GDBus's own thread, for every message the connection gets.
     static GDBusMessage* onMessage(GDBusConnection* connection, GDBusMessage* message, gboolean incoming,
-                                   gpointer limits) noexcept;
-    static void freeLimits(gpointer limits) noexcept;
+                                   gpointer unused) noexcept;
 
     GlibRef<GDBusConnection> connection;
     guint filter = 0;
