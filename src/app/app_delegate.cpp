@@ -2,14 +2,9 @@
 
 #include "app/help_text.hpp"
 #include "app/launch_mode.hpp"
+#include "app/probe_line.hpp"
 
 namespace tvl {
-
-namespace {
-
-constexpr const char* kProbeLinePrefix = "FINDER_PATH=";
-
-}  // namespace
 
 std::shared_ptr<AppDelegate> AppDelegate::make(Services services) {
     return std::shared_ptr<AppDelegate>{new AppDelegate{services}};
@@ -25,7 +20,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             services.process.exit(0);
             return;
         case LaunchMode::probeFinder:
-            services.process.writeLine(kProbeLinePrefix + queryFinderFrontPathDetailed().path.value_or(""));
+            services.process.writeLine(probeLine(queryFinderFrontPathDetailed().path));
             services.process.exit(0);
             return;
         case LaunchMode::help:

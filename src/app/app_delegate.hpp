@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/command_debounce.hpp"
 #include "finder/finder_query.hpp"
 #include "platform/application.hpp"
 #include "platform/clock.hpp"
@@ -42,7 +43,8 @@ public:
     void trackFinderFolder();
 
     void setupMenu();
-    // Open at once, on the main thread, outside the return flow.
+    // Outside the return flow. The saved folder opens at once; the file
+    // manager is asked off the main thread, and its folder opens on the answer.
     void forceOpenSaved();
     void openNewWindow();
 
@@ -57,6 +59,7 @@ private:
     void findReturnTarget(std::optional<std::string> saved);
     void completeReturn(const TargetDecision& decision, bool permissionDenied);
     void completeTrackingPass(const FinderQueryResult& result);
+    void openFrontFolderElseHome(const std::optional<std::string>& finder);
 
     LastFolderStore store;
     Instant lastHandledAt = distantPast;
@@ -64,6 +67,10 @@ private:
     bool polling = false;
     Instant lastPermissionAlertAt = distantPast;
     std::shared_ptr<RepeatingTimer> timer;
+    CommandDebounce openLastCommand;
+    CommandDebounce newWindowCommand;
+    // The open-last-folder command is waiting for the file manager's answer.
+    bool openLastPending = false;
 
     const Services services;
 };

@@ -1,11 +1,10 @@
 #include "app/app_delegate.hpp"
+#include "return/debounce_interval.hpp"
 
 namespace tvl {
 
 namespace {
 
-// Triggers closer together than this are one return.
-constexpr double kDebounceInterval = 0.9;
 constexpr double kReturnDelay = 0.12;
 
 }  // namespace

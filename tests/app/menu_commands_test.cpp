@@ -17,6 +17,13 @@ protected:
         platform.languages.tags = {"en-US"};
         makeDelegate()->applicationDidFinishLaunching();
     }
+    // Launched, and the launch's return done.
+    void launchAndSettle() {
+        launch();
+        platform.dispatch.advanceBy(0.12);
+        platform.dispatch.settle();
+        platform.effects.clear();
+    }
     void choose(const TextPair& title) {
         const auto* item = platform.application.item(std::string{title.english});
         ASSERT_NE(item, nullptr);
@@ -24,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(MenuCommands, OpenLastFolderOpensTheSavedElseTheFrontElseHomeAtOnce) {
+TEST_F(MenuCommands, OpenLastFolderOpensTheSavedAtOnceElseAsksOffTheMainThread) {
     struct Row {
         const char* name;
         std::optional<std::string> fileBytes;
@@ -55,13 +62,96 @@ TEST_F(MenuCommands, OpenLastFolderOpensTheSavedElseTheFrontElseHomeAtOnce) {
         platform.effects.clear();
 
         choose(kTexts.openLastFolderTitle);
-        // Synchronous on the main thread: done before any queue is served.
-        EXPECT_EQ(effects(), row.expectedEffects);
-        EXPECT_EQ(platform.dispatch.pendingGlobalWork(), 0U);
+        const bool asks = row.expectedEffects.front() == "query";
+        // The saved folder opens before the command returns; the file manager
+        // is asked on a background queue, and nothing happens until it answers.
+        EXPECT_EQ(effects(), asks ? std::vector<std::string>{} : row.expectedEffects);
+        EXPECT_EQ(platform.dispatch.pendingGlobalWork(QoS::userInitiated), asks ? 1U : 0U);
         platform.dispatch.settle();
+        EXPECT_EQ(effects(), row.expectedEffects);
         EXPECT_EQ(platform.alerts.made, 0);
         EXPECT_EQ(count("activate"), 0U);
     }
+}
+
+TEST_F(MenuCommands, OpenLastFolderWaitingForTheFileManagerHoldsNothingAndDropsFurtherRequests) {
+    platform.scripts.answerNoWindow();
+    launchAndSettle();  // nothing saved: the launch's return opened home
+    platform.scripts.answerPath(finderFolder);
+
+    choose(kTexts.openLastFolderTitle);
+    ASSERT_EQ(platform.dispatch.pendingGlobalWork(QoS::userInitiated), 1U)
+        << "the command's query, held: a hung file manager";
+    // Well past the debounce, and still one request at a time.
+    for (int again = 0; again < 5; ++again) {
+        platform.dispatch.advanceBy(1.0);
+        choose(kTexts.openLastFolderTitle);
+    }
+    EXPECT_EQ(platform.dispatch.pendingGlobalWork(QoS::userInitiated), 1U);
+    // The main thread is free meanwhile: another command and a reopen run.
+    choose(kTexts.newWindowTitle);
+    delegate->applicationShouldHandleReopen();
+    platform.dispatch.advanceBy(0.12);
+    EXPECT_EQ(effects(), std::vector<std::string>{"open " + home});
+    EXPECT_EQ(platform.dispatch.pendingGlobalWork(QoS::userInitiated), 2U) << "the reopen's query too";
+
+    platform.dispatch.releaseGlobalWork(QoS::userInitiated);
+    platform.dispatch.runUntilIdle();
+    EXPECT_EQ(effects(), (std::vector<std::string>{"open " + home, "query", "save " + finderFolder,
+                                                   "open " + finderFolder}));
+    platform.dispatch.settle();
+    platform.effects.clear();
+
+    // Answered, so the next request is taken.
+    platform.dispatch.advanceBy(1.0);
+    choose(kTexts.openLastFolderTitle);
+    EXPECT_EQ(effects(), std::vector<std::string>{"open " + finderFolder}) << "now the saved folder";
+}
+
+TEST_F(MenuCommands, EachCommandRepeatedWithinTheDebounceCountsOnce) {
+    writeLastFolderFile(savedFolder + "\n");
+    launchAndSettle();
+    struct Row {
+        const TextPair& title;
+        std::string opened;
+    };
+    for (const auto& row : {Row{kTexts.openLastFolderTitle, "open " + savedFolder},
+                            Row{kTexts.newWindowTitle, "open " + home}}) {
+        SCOPED_TRACE(row.title.english);
+        platform.effects.clear();
+        platform.dispatch.advanceBy(5.0);
+        // A flood, one every 10 ms for a second: the first, and the one 0.9 s after it.
+        for (int step = 0; step < 100; ++step) {
+            choose(row.title);
+            platform.dispatch.advanceBy(0.01);
+        }
+        EXPECT_EQ(count(row.opened), 2U);
+        platform.dispatch.settle();
+        EXPECT_EQ(count(row.opened), 2U);
+
+        platform.effects.clear();
+        platform.dispatch.advanceBy(5.0);
+        choose(row.title);
+        platform.dispatch.advanceBy(0.89);
+        choose(row.title);
+        EXPECT_EQ(count(row.opened), 1U) << "0.89 s after the accepted one";
+        platform.dispatch.advanceBy(0.01);
+        choose(row.title);
+        EXPECT_EQ(count(row.opened), 2U) << "0.9 s after it";
+    }
+
+    // Each command keeps its own interval.
+    platform.dispatch.advanceBy(5.0);
+    platform.effects.clear();
+    choose(kTexts.openLastFolderTitle);
+    choose(kTexts.newWindowTitle);
+    EXPECT_EQ(effects(), (std::vector<std::string>{"open " + savedFolder, "open " + home}));
+
+    // A clock set back never locks a command out.
+    platform.clock.set(platform.clock.now() - std::chrono::hours{1});
+    choose(kTexts.openLastFolderTitle);
+    choose(kTexts.newWindowTitle);
+    EXPECT_EQ(count("open"), 4U);
 }
 
 TEST_F(MenuCommands, OpenLastFolderLetsTheNextTriggerPastTheDebounce) {
@@ -88,9 +178,14 @@ TEST_F(MenuCommands, RunAtOnceWhileAReturnIsInFlight) {
     platform.effects.clear();
 
     choose(kTexts.openLastFolderTitle);
-    EXPECT_EQ(effects(), (std::vector<std::string>{"query", "save " + finderFolder, "open " + finderFolder}));
     choose(kTexts.newWindowTitle);
-    EXPECT_EQ(count("open " + home), 1U);
+    EXPECT_EQ(effects(), std::vector<std::string>{"open " + home});
+    // The command's own query answers first; the return's is still held.
+    platform.dispatch.releaseNewestGlobalWork();
+    platform.dispatch.runUntilIdle();
+    EXPECT_EQ(effects(), (std::vector<std::string>{"open " + home, "query", "save " + finderFolder,
+                                                   "open " + finderFolder}));
+    ASSERT_EQ(platform.dispatch.pendingGlobalWork(QoS::userInitiated), 1U);
 
     platform.dispatch.settle();
     EXPECT_EQ(count("open " + finderFolder), 2U) << "the return still completes";

@@ -88,6 +88,21 @@ bool BusClient::activateAction(const std::string& name) {
                                   "ActivateAction", arguments, nullptr));
 }
 
+void BusClient::activateActionWithoutReply(const std::string& name, int times) {
+    if (!connection) return;
+    for (int sent = 0; sent < times; ++sent) {
+        GVariantBuilder platformData;
+        g_variant_builder_init(&platformData, G_VARIANT_TYPE("a{sv}"));
+        GVariantBuilder parameters;
+        g_variant_builder_init(&parameters, G_VARIANT_TYPE("av"));
+        // No callback: sent with NO_REPLY_EXPECTED.
+        g_dbus_connection_call(connection.get(), kProgramName, kProgramPath, "org.freedesktop.Application",
+                               "ActivateAction", g_variant_new("(sava{sv})", name.c_str(), &parameters, &platformData),
+                               nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
+    }
+    g_dbus_connection_flush_sync(connection.get(), nullptr, nullptr);
+}
+
 std::optional<std::vector<std::string>> BusClient::actionNames() {
     const auto reply = call(connection.get(), kProgramName, kProgramPath, "org.gtk.Actions", "DescribeAll", nullptr,
                             G_VARIANT_TYPE("(a{s(bgav)})"));

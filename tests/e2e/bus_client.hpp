@@ -32,6 +32,8 @@ public:
     // org.freedesktop.Application.ActivateAction on the program; answers
     // whether it replied without an error.
     bool activateAction(const std::string& name);
+    // The same `times` times over, without waiting for replies: a burst.
+    void activateActionWithoutReply(const std::string& name, int times);
     // The actions org.gtk.Actions.DescribeAll lists, sorted; nothing on any error.
     std::optional<std::vector<std::string>> actionNames();
     // The program's menu model at `path` over org.gtk.Menus, one line per

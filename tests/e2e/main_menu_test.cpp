@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,12 +12,12 @@
 #include "e2e/tovelin_fixture.hpp"
 #include "e2e/wait.hpp"
 #include "e2e/xvfb_display.hpp"
+#include "platform/linux/dbus_script_service.hpp"
 
 namespace tvl::e2e {
 namespace {
 
 constexpr const char* kMenuBarPath = "/io/github/tovelin/Tovelin/menus/menubar";
-constexpr auto kTick = 2s;
 
 class MainMenu : public TovelinFixture {
 protected:
@@ -47,6 +48,8 @@ TEST_F(MainMenu, EachActionRunsItsCommandWhicheverWayItIsActivated) {
     EXPECT_FALSE(client.activateAction("no-such-action"));
 
     if (!isInstalled("gapplication")) GTEST_SKIP() << "gapplication (libglib2.0-bin) is not installed";
+    // The same command again: it counts only once the debounce has passed.
+    waitUntilInstant(std::chrono::steady_clock::now() + kPastDebounce);
     const auto viaTool = runToEnd({.arguments = {"gapplication", "action", "io.github.tovelin.Tovelin", "new-window"},
                                    .environment = environment(),
                                    .passAsFd3 = -1},
@@ -54,6 +57,59 @@ TEST_F(MainMenu, EachActionRunsItsCommandWhicheverWayItIsActivated) {
     EXPECT_EQ(viaTool.status, std::optional{0}) << viaTool.err;
     ASSERT_TRUE(waitForShown(4));
     EXPECT_EQ(shownFolders().back(), home);
+}
+
+TEST_F(MainMenu, OpenLastFolderWaitingForAHungFileManagerHoldsNothingUp) {
+    const auto remembered = folder("remembered");
+    remember(remembered + "/");
+    fake.control("answer hang\n");
+    auto& tovelin = startAndWaitForMenu(environment());
+    ASSERT_TRUE(waitForShown(1)) << tovelin.standardError();
+    // Gone now, so the command has to ask the file manager, which never answers.
+    std::filesystem::remove(remembered);
+    const auto timeOut = std::chrono::milliseconds{kFileManagerCallTimeoutMs};
+
+    const auto queries = fake.propertyQueries();
+    client.activateActionWithoutReply("open-last", 10);
+    ASSERT_TRUE(waitFor([&] { return fake.propertyQueries() > queries; }, 5s)) << "the command is asking";
+    // The loop answers while the command waits.
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(client.actionNames().has_value());
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+
+    // A second start hands over its activation at once, and that return is not lost.
+    auto& second = start();
+    EXPECT_EQ(second.waitForExit(5s), std::optional{0}) << second.standardError();
+    // The command's one query and the second start's return each give up on
+    // the file manager and open home; the other nine requests were dropped.
+    EXPECT_TRUE(waitForShown(3, timeOut + 5s));
+    const auto home = environment().value("HOME");
+    EXPECT_EQ(shownFolders(), (std::vector<std::string>{remembered, home, home}));
+
+    // Asking again, and ended meanwhile: the signal is not held up behind the requests.
+    const auto queriesNow = fake.propertyQueries();
+    client.activateActionWithoutReply("open-last", 10);
+    ASSERT_TRUE(waitFor([&] { return fake.propertyQueries() > queriesNow; }, 5s));
+    const auto signalled = std::chrono::steady_clock::now();
+    EXPECT_EQ(tovelin.stop(SIGTERM, timeOut + 5s), std::optional{0});
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, timeOut + 2s);
+}
+
+TEST_F(MainMenu, AFloodOfNewWindowRequestsOpensOneWindowPerInterval) {
+    auto& tovelin = startAndWaitForMenu(environment());
+    ASSERT_TRUE(waitForShown(1)) << tovelin.standardError();
+
+    const auto sent = std::chrono::steady_clock::now();
+    client.activateActionWithoutReply("new-window", 50);
+    // Answered after every request before it was handled, on the same connection.
+    ASSERT_TRUE(client.actionNames().has_value());
+    const auto handled = std::chrono::steady_clock::now() - sent;
+    // Each show asked for went to the file manager before that answer; its answer to a
+    // query of ours comes after it has taken them all.
+    ASSERT_TRUE(client.openWindows().has_value());
+    const auto intervals = static_cast<std::size_t>(handled / kDebounceInterval);
+    EXPECT_GE(fake.shownUris().size(), 2U);
+    EXPECT_LE(fake.shownUris().size(), 2U + intervals) << "the launch's, then one per interval";
 }
 
 TEST_F(MainMenu, IsExportedWithTheTitlesOfTheLanguageChosenAtStart) {

@@ -33,6 +33,8 @@ TEST_F(ProbeFinder, PrintsTheFileManagersFrontFolderOrNothing) {
     const auto spaced = folder("My Folder \u00E9t\u00E9 \u4E2D\u6587 #1 100%");
     const auto older = folder("older");
     const auto newer = folder("newer");
+    // Printed whole, its second line would read as an answer of its own.
+    const auto twoLines = folder("a\nFINDER_PATH=/etc");
     struct Row {
         const char* name;
         std::string control;
@@ -45,6 +47,7 @@ TEST_F(ProbeFinder, PrintsTheFileManagersFrontFolderOrNothing) {
         // Escaped differently from GLib, as another file manager might.
         {"unusual escaping", "window /w/1 file://localhost" + root.path() + "/%6Eewer\n",
          "FINDER_PATH=" + newer + "/"},
+        {"a line feed in the folder's name", windowLine("/w/1", {twoLines}), "FINDER_PATH="},
         {"a location that is not a file", "window /w/2 trash:///\n" + windowLine("/w/1", {older}), "FINDER_PATH="},
         {"no window", "", "FINDER_PATH="},
         {"a window without a location", "window /w/1\n", "FINDER_PATH="},

@@ -18,6 +18,8 @@
 
 namespace tvl::e2e {
 
+// Triggers of one kind, and each command, closer together than this count once.
+inline constexpr auto kDebounceInterval = 900ms;
 // Comfortably more than the debounce, measured from a moment after the
 // accepted trigger, so the next trigger is surely accepted.
 inline constexpr auto kPastDebounce = 950ms;

@@ -132,12 +132,31 @@ TEST_F(TrayIcon, ClicksAndMenuItemsRunTheCommandsAndQuitEndsTheProgram) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        // The middle click is the menu item's command, which counts once within the debounce.
+        if (row.command.front() == "secondary-activate") {
+            waitUntilInstant(std::chrono::steady_clock::now() + kPastDebounce);
+        }
         const auto before = fake.shownUris().size();
         const auto clicked = panel(*service, row.command);
         ASSERT_EQ(clicked.status, std::optional{0}) << clicked.err;
         ASSERT_TRUE(waitForShown(before + 1));
         EXPECT_EQ(shownFolders().back(), row.opened);
     }
+
+    // The menu item and the middle click are one command: together they count once.
+    waitUntilInstant(std::chrono::steady_clock::now() + kPastDebounce);
+    const auto beforeBoth = fake.shownUris().size();
+    const auto clickedAt = std::chrono::steady_clock::now();
+    ASSERT_EQ(panel(*service, {"click", "Open Last Folder"}).status, std::optional{0});
+    ASSERT_EQ(panel(*service, {"secondary-activate"}).status, std::optional{0});
+    const auto apart = std::chrono::steady_clock::now() - clickedAt;
+    // Both handled by the time the program answers; any show they asked for
+    // reached the file manager before our query does.
+    ASSERT_TRUE(client.actionNames().has_value());
+    ASSERT_TRUE(client.openWindows().has_value());
+    // Exactly one when the two came within the interval; a slow build may take longer between them.
+    EXPECT_GE(fake.shownUris().size(), beforeBoth + 1);
+    EXPECT_LE(fake.shownUris().size(), beforeBoth + 1 + static_cast<std::size_t>(apart / kDebounceInterval));
 
     // A reopen, so the return flow's debounce applies: a second click at once is dropped.
     waitUntilInstant(std::chrono::steady_clock::now() + kPastDebounce);
@@ -157,6 +176,34 @@ TEST_F(TrayIcon, ClicksAndMenuItemsRunTheCommandsAndQuitEndsTheProgram) {
     EXPECT_EQ(quit.status, std::optional{0}) << quit.err;
     EXPECT_EQ(tovelin.waitForExit(5s), std::optional{0});
     EXPECT_EQ(saved(), remembered + "/\n");
+}
+
+TEST_F(TrayIcon, TheMenuRefusesGroupRequestsForMoreItemsThanItHas) {
+    const auto watcher = startWatcher();
+    auto& tovelin = start(english());
+    const auto service = registeredService(*watcher);
+    ASSERT_TRUE(service.has_value());
+
+    struct Row {
+        int ids;
+        bool refused;
+    };
+    // Up to one id for each item of the menu (its untitled top-level item,
+    // the two commands, the separator and quit) and one for the root is answered.
+    const Row rows[] = {{1, false}, {6, false}, {7, true}, {1000, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.ids);
+        const auto asked = panel(*service, {"group-properties", std::to_string(row.ids)});
+        ASSERT_EQ(asked.status, std::optional{0}) << asked.err;
+        if (row.refused) {
+            EXPECT_EQ(asked.out, "refused org.freedesktop.DBus.Error.LimitsExceeded\n");
+        } else {
+            EXPECT_TRUE(asked.out.starts_with("answered ")) << asked.out;
+        }
+    }
+    // Refusing leaves the menu as it was.
+    EXPECT_EQ(panel(*service, {"show"}).status, std::optional{0});
+    EXPECT_TRUE(tovelin.running());
 }
 
 TEST_F(TrayIcon, AWatcherThatComesLaterOrComesBackGetsTheItemOnce) {

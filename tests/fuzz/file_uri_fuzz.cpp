@@ -9,6 +9,24 @@
 
 #include "platform/linux/file_uri.hpp"
 
+namespace {
+
+// The "." and ".." components of a text split at every "/".
+std::size_t dotSegments(std::string_view text) {
+    std::size_t count = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        auto end = text.find('/', start);
+        if (end == std::string_view::npos) end = text.size();
+        const auto component = text.substr(start, end - start);
+        if (component == "." || component == "..") ++count;
+        start = end + 1;
+    }
+    return count;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string uri{reinterpret_cast<const char*>(data), size};
     // A D-Bus string never holds a NUL, and GLib reads a C string.
@@ -24,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         g_free(glibPath);
         g_free(hostname);
+        // Every dot segment of the path is spelt as one in the URI: none comes from escapes.
+        if (dotSegments(*path) != dotSegments(uri)) std::abort();
     }
 
     const auto location = tvl::normalisedLocation(uri);

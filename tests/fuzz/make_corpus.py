@@ -219,6 +219,7 @@ def main():
         ("dots", "file:///a/./b/../c//d/"), ("double-slash", "file:////a"), ("trash", "trash:///"),
         ("sftp", "sftp://host/a"), ("hash", "file:///a#b"), ("escaped-slash", "file:///a%2Fb"),
         ("escaped-nul", "file:///a%00b"), ("broken-escape", "file:///a%2"),
+        ("escaped-dots", "file:///tmp/%2e%2e/etc"), ("half-escaped-dots", "file:///tmp/.%2E/%2e"),
     ]:
         write("file_uri", name, text.encode())
 

@@ -40,6 +40,15 @@ TEST(FileUri, DecodesLocalFileUrisAsGlibDoes) {
         {"an escape that is not hex", "file:///a%zzb", std::nullopt},
         {"an escape cut short", "file:///a%2", std::nullopt},
         {"a lone % at the end", "file:///a%", std::nullopt},
+        // Dot segments spelt with escapes are refused, never resolved as text:
+        // through a link at /tmp, /tmp/.. is not /.
+        {"an escaped ..", "file:///tmp/%2e%2e/etc", std::nullopt},
+        {"an escaped .. in capitals, last", "file:///tmp/%2E%2E", std::nullopt},
+        {"half of .. escaped", "file:///tmp/.%2e/etc", std::nullopt},
+        {"an escaped .", "file:///tmp/%2e/etc", std::nullopt},
+        {"three escaped dots name a folder", "file:///tmp/%2e%2e%2e", "/tmp/..."},
+        {"escaped dots inside a name", "file:///tmp/%2e%2ea", "/tmp/..a"},
+        {"a literal .. stays for the canonical path", "file:///tmp/../etc", "/tmp/../etc"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -85,7 +94,8 @@ TEST(FileUri, OneFolderHasOneLocationWhicheverWayItIsSpelt) {
 }
 
 TEST(FileUri, OtherLocationsStayAsGivenAndAnswerNoFolder) {
-    for (const char* uri : {"trash:///", "sftp://host/a", "file://elsewhere/a", "file:///a%2Fb", "file:///a#b"}) {
+    for (const char* uri : {"trash:///", "sftp://host/a", "file://elsewhere/a", "file:///a%2Fb", "file:///a#b",
+                            "file:///tmp/%2e%2e/etc"}) {
         SCOPED_TRACE(uri);
         EXPECT_EQ(normalisedLocation(uri), uri);
         EXPECT_EQ(folderTextFor(normalisedLocation(uri)), "");

@@ -5,6 +5,7 @@
 //   tovelin_fake_tray_panel SERVICE icon
 //   tovelin_fake_tray_panel SERVICE click LABEL
 //   tovelin_fake_tray_panel SERVICE activate [COUNT] | secondary-activate
+//   tovelin_fake_tray_panel SERVICE group-properties COUNT
 //
 // SERVICE is what the item registered with the watcher; the item is at
 // /StatusNotifierItem there. "show" prints each of the item's properties as
@@ -21,6 +22,9 @@
 // bytes are not four per pixel fails. "click" sends the menu item with that
 // label a click and waits for the outcome of the event; "activate" clicks the
 // item itself COUNT times (once by default), one call right after the other.
+// "group-properties" asks the menu for the properties of COUNT items at once
+// (ids 0, 1, 2, ... in one GetGroupProperties) and prints "answered N" with the
+// number of items in the reply, or "refused ERROR" with the D-Bus error's name.
 // Ends with status 0, or 1 and a reason on standard error; every wait has a deadline.
 
 #include <gio/gio.h>
@@ -248,6 +252,28 @@ int useMenu(GDBusConnection* connection, const std::string& service, const std::
     return 0;
 }
 
+int askGroupProperties(GDBusConnection* connection, const std::string& service, int count) {
+    const auto path = menuPath(connection, service);
+    if (path.empty()) return fail("the item names no menu");
+    GVariantBuilder ids;
+    g_variant_builder_init(&ids, G_VARIANT_TYPE("ai"));
+    for (int id = 0; id < count; ++id) g_variant_builder_add(&ids, "i", id);
+    GError* error = nullptr;
+    const auto reply = GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(
+        connection, service.c_str(), path.c_str(), "com.canonical.dbusmenu", "GetGroupProperties",
+        g_variant_new("(aias)", &ids, nullptr), G_VARIANT_TYPE("(a(ia{sv}))"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+        kCallTimeoutMs, nullptr, &error));
+    if (!reply) {
+        const GlibString name{g_dbus_error_get_remote_error(error)};
+        g_error_free(error);
+        std::printf("refused %s\n", name ? name.get() : "(no D-Bus error)");
+        return 0;
+    }
+    const auto items = GlibRef<GVariant>::adopt(g_variant_get_child_value(reply.get(), 0));
+    std::printf("answered %zu\n", static_cast<std::size_t>(g_variant_n_children(items.get())));
+    return 0;
+}
+
 int showProperties(GDBusConnection* connection, const std::string& service) {
     const auto reply = call(connection, service, "org.freedesktop.DBus.Properties", "GetAll",
                             g_variant_new("(s)", kItemInterface), G_VARIANT_TYPE("(a{sv})"));
@@ -275,7 +301,8 @@ int showProperties(GDBusConnection* connection, const std::string& service) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fputs("usage: tovelin_fake_tray_panel SERVICE show | icon | click LABEL | activate | secondary-activate\n",
+        std::fputs("usage: tovelin_fake_tray_panel SERVICE show | icon | click LABEL | activate | secondary-activate"
+                   " | group-properties COUNT\n",
                    stderr);
         return 2;
     }
@@ -291,6 +318,8 @@ int main(int argc, char** argv) {
         status = showIcon(connection.get(), service);
     } else if (command == "click" && argc == 4) {
         status = useMenu(connection.get(), service, command, argv[3]);
+    } else if (command == "group-properties" && argc == 4) {
+        status = askGroupProperties(connection.get(), service, std::atoi(argv[3]));
     } else if (command == "activate" || command == "secondary-activate") {
         const char* method = command == "activate" ? "Activate" : "SecondaryActivate";
         const int count = command == "activate" && argc == 4 ? std::atoi(argv[3]) : 1;

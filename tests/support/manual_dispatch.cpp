@@ -89,6 +89,13 @@ void ManualDispatch::releaseGlobalWork(QualityOfService qos) {
     work();
 }
 
+void ManualDispatch::releaseNewestGlobalWork() {
+    if (global.empty()) return;
+    Work work = std::move(global.back().work);
+    global.pop_back();
+    work();
+}
+
 void ManualDispatch::settle() {
     runUntilIdle();
     while (!global.empty()) {

@@ -33,6 +33,8 @@ public:
     void releaseGlobalWork();
     // Runs the oldest held item of that class only, so a test can hold one query while another finishes.
     void releaseGlobalWork(QualityOfService qos);
+    // Runs the most recently submitted held item, so later work can finish before earlier work.
+    void releaseNewestGlobalWork();
     // Releases global work and runs the main queue until nothing is left to do now.
     void settle();
 

@@ -23,6 +23,25 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+// "." or ".." spelt with escapes ("%2e%2e", ".%2E"). Resolved as text, ".."
+// would drop the component before it, which the system, going through a link
+// there, would not do; "." goes the same way. GLib's escaping never escapes a
+// dot, so no file manager naming a real folder spells one like this.
+bool hasEscapedDotSegment(std::string_view path) {
+    std::size_t start = 0;
+    while (start < path.size()) {
+        auto end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        const auto component = path.substr(start, end - start);
+        if (component.find('%') != std::string_view::npos) {
+            const auto decoded = percentDecoded(component, "/");
+            if (decoded && (*decoded == "." || *decoded == "..")) return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<std::string> pathFromFileUri(std::string_view uri) {
@@ -39,6 +58,7 @@ std::optional<std::string> pathFromFileUri(std::string_view uri) {
         if (rest.substr(0, slash) != "localhost") return std::nullopt;
         rest.remove_prefix(slash);
     }
+    if (hasEscapedDotSegment(rest)) return std::nullopt;
     // An escaped "/" would move where the path splits into components.
     return percentDecoded(rest, "/");
 }

@@ -9,8 +9,10 @@ namespace tvl {
 // The path a local file URI names, decoded by GLib's rules so that both ends
 // of the bus read a URI alike: "file:" in any letter case, then "///path",
 // "//localhost/path" or "/path"; percent escapes decoded. Nothing for another
-// scheme or host, a literal "#", or an escape that is malformed, a NUL or a
-// "/" (which would change where the path's components split).
+// scheme or host, a literal "#", an escape that is malformed, a NUL or a "/"
+// (which would change where the path's components split), or a "." or ".."
+// component spelt with escapes: that URI names no folder, since resolving it
+// as text could name another folder than the system would.
 std::optional<std::string> pathFromFileUri(std::string_view uri);
 
 // `path` (absolute) resolved textually: "." and ".." components, repeated "/"

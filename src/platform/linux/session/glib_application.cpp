@@ -51,6 +51,7 @@ void GlibApplication::setMainMenu(const Menu& menu) {
 void GlibApplication::withdrawMenu() {
     trayItem.reset();
     trayMenu.reset();
+    trayMenuGuard.reset();
     menuExport.reset();
     actions.reset();
 }
@@ -66,7 +67,9 @@ void GlibApplication::installMenu() {
     // Beside the application's own objects, where GTK puts an application's menu bar.
     menuExport =
         std::make_unique<GlibMenuExport>(connection, std::string{objectPath} + "/menus/menubar", *mainMenu);
-    // The session bus, as the application's own connection is.
+    // Ahead of the menu, so that no request reaches it unchecked; the menu
+    // is on the session bus, as the application's own connection is.
+    trayMenuGuard = std::make_unique<DbusmenuGroupGuard>(connection, kTrayMenuPath, *mainMenu);
     trayMenu = std::make_unique<DbusmenuExport>(kTrayMenuPath, *mainMenu,
                                                 [this](MenuAction action) { activateAction(action); });
     // A click is a reopen, as Activate on the bus is; a middle click opens the last folder.

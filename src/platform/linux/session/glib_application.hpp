@@ -9,6 +9,7 @@
 
 #include "platform/application.hpp"
 #include "platform/linux/session/dbusmenu_export.hpp"
+#include "platform/linux/session/dbusmenu_group_guard.hpp"
 #include "platform/linux/session/glib_actions.hpp"
 #include "platform/linux/session/glib_menu_export.hpp"
 #include "platform/linux/session/glib_ref.hpp"
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<GlibTerminationSignals> terminationSignals;
     std::unique_ptr<GlibActions> actions;
     std::unique_ptr<GlibMenuExport> menuExport;
+    std::unique_ptr<DbusmenuGroupGuard> trayMenuGuard;
     std::unique_ptr<DbusmenuExport> trayMenu;
     std::unique_ptr<StatusNotifierItem> trayItem;
     SignalConnection startupHandler;
