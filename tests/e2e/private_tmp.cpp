@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "e2e/child_process.hpp"
 #include "e2e/wait.hpp"
 #include "support/temporary_directory.hpp"
@@ -17,19 +19,42 @@ std::vector<std::string> unshareCommand() {
     return {"unshare", "--user", "--map-root-user", "--mount"};
 }
 
-// The folder is bound again inside the new /tmp when it lies in the old one.
+// Each folder to keep that lies in the old /tmp (the test's own folder, the
+// program's) is bound again at its own path inside the new one, so a build
+// tree under /tmp still runs.
 constexpr const char* kScript =
     "set -e\n"
     "root=$1; shift\n"
     "mkdir -p \"$root/tmp\"\n"
-    "case $root in /tmp/*) mkdir -p \"$root/tmp/${root#/tmp/}\"; mount --bind \"$root\" \"$root/tmp/${root#/tmp/}\";; "
-    "esac\n"
+    "while [ \"$1\" != -- ]; do\n"
+    "  case $1 in /tmp/*) mkdir -p \"$root/tmp/${1#/tmp/}\"; mount --bind \"$1\" \"$root/tmp/${1#/tmp/}\";; esac\n"
+    "  shift\n"
+    "done\n"
+    "shift\n"
     "mount --rbind \"$root/tmp\" /tmp\n"
     "exec \"$@\"\n";
+
+// The folder itself and the program's folder, as the kernel resolves them.
+std::vector<std::string> foldersToKeep(const std::string& folder, const std::vector<std::string>& arguments) {
+    std::vector<std::string> keep;
+    std::error_code error;
+    const auto add = [&](const std::filesystem::path& path) {
+        const auto resolved = std::filesystem::canonical(path, error);
+        keep.push_back(error ? path.string() : resolved.string());
+    };
+    add(folder);
+    if (!arguments.empty() && arguments.front().starts_with('/')) {
+        add(std::filesystem::path{arguments.front()}.parent_path());
+    }
+    return keep;
+}
 
 std::vector<std::string> wrapped(const std::string& folder, const std::vector<std::string>& arguments) {
     auto command = unshareCommand();
     command.insert(command.end(), {"/bin/sh", "-c", kScript, "sh", folder});
+    const auto keep = foldersToKeep(folder, arguments);
+    command.insert(command.end(), keep.begin(), keep.end());
+    command.push_back("--");
     command.insert(command.end(), arguments.begin(), arguments.end());
     return command;
 }
