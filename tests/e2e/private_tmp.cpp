@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "e2e/child_process.hpp"
 #include "e2e/wait.hpp"
@@ -34,7 +36,9 @@ constexpr const char* kScript =
     "mount --rbind \"$root/tmp\" /tmp\n"
     "exec \"$@\"\n";
 
-// The folder itself and the program's folder, as the kernel resolves them.
+// The folder itself, the program's folder, and the folders of the
+// suppression files the sanitizers' options name (the runtime reads them as
+// the program starts), as the kernel resolves them.
 std::vector<std::string> foldersToKeep(const std::string& folder, const std::vector<std::string>& arguments) {
     std::vector<std::string> keep;
     std::error_code error;
@@ -45,6 +49,17 @@ std::vector<std::string> foldersToKeep(const std::string& folder, const std::vec
     add(folder);
     if (!arguments.empty() && arguments.front().starts_with('/')) {
         add(std::filesystem::path{arguments.front()}.parent_path());
+    }
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        const char* options = std::getenv(name);
+        if (options == nullptr) continue;
+        const std::string text = options;
+        constexpr std::string_view kKey = "suppressions=";
+        for (auto at = text.find(kKey); at != std::string::npos; at = text.find(kKey, at + 1)) {
+            const auto start = at + kKey.size();
+            const auto path = text.substr(start, text.find_first_of(" :,", start) - start);
+            if (path.starts_with('/')) add(std::filesystem::path{path}.parent_path());
+        }
     }
     return keep;
 }
