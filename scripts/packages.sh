@@ -31,11 +31,13 @@ install_packages() {
 
 # rsvg-convert (librsvg2-bin) renders the tray icon's sizes from its SVG.
 build_packages=(cmake ninja-build g++ pkg-config libutf8proc-dev libglib2.0-dev libdbusmenu-glib-dev librsvg2-bin)
+# gdbus, with which the run command sees whether Tovelin already runs.
+run_packages=(libglib2.0-bin)
 test_packages=(libgtest-dev libgmock-dev dbus-daemon desktop-file-utils libglib2.0-bin)
 # The macOS layer's syntax check against GNUstep's headers, and its property lists.
 macos_check_packages=(clang libc++-dev libgnustep-base-dev libgnustep-gui-dev gnustep-make libblocksruntime-dev
                       libxml2-utils)
-optional_test_packages=(nautilus xvfb scrot xdotool lintian bindfs "${macos_check_packages[@]}")
+optional_test_packages=(nautilus xvfb scrot xdotool imagemagick lintian bindfs "${macos_check_packages[@]}")
 # A real notification server for the notice's end-to-end test.
 optional_test_packages+=(dunst)
 # A GTK menu bar that reads the exported menu model, as a global menu does.
@@ -44,5 +46,7 @@ optional_test_packages+=(python3-gi gir1.2-gtk-3.0)
 optional_test_packages+=(xfce4-panel)
 # The throwaway desktop of `scripts/run --demo`.
 demo_packages=(nautilus xvfb dbus-daemon scrot xdotool)
+# Its screenshots' captions, drawn with ImageMagick's convert where it is there.
+demo_optional_packages=(imagemagick)
 # The libFuzzer targets: clang and its fuzzer runtime.
 fuzz_packages=(clang libclang-rt-14-dev)

@@ -225,6 +225,12 @@ std::optional<std::string> BusClient::stringProperty(const std::string& name, co
     return std::string{g_variant_get_string(value.get(), nullptr)};
 }
 
+bool BusClient::startService(const std::string& name) {
+    return static_cast<bool>(call(connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                  "org.freedesktop.DBus", "StartServiceByName", g_variant_new("(su)", name.c_str(), 0u),
+                                  G_VARIANT_TYPE("(u)")));
+}
+
 bool BusClient::callWithoutArguments(const std::string& name, const std::string& path, const std::string& interface,
                                      const std::string& method) {
     return static_cast<bool>(

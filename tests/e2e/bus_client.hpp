@@ -23,6 +23,9 @@ public:
 
     bool connected() const { return static_cast<bool>(connection); }
     bool hasOwner(const std::string& name);
+    // org.freedesktop.DBus.StartServiceByName: whether the bus started `name`
+    // from its service file, or found it running, within the call's time-out.
+    bool startService(const std::string& name);
     // The unique name that owns `name`; empty when none does.
     std::string nameOwner(const std::string& name);
 

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/bus_client.hpp"
 #include "e2e/child_process.hpp"
 #include "e2e/environment.hpp"
+#include "e2e/fake_file_manager_process.hpp"
 #include "e2e/programs.hpp"
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
@@ -19,16 +24,53 @@ namespace {
 constexpr const char* kServiceFile = "share/dbus-1/services/io.github.tovelin.Tovelin.service";
 constexpr const char* kModule = "lib/tovelin/tovelin-session.so";
 
+constexpr const char* kUninstaller = "lib/tovelin/uninstall";
+constexpr const char* kInstalledFiles = "lib/tovelin/installed-files";
+
 // The build tree installed with a prefix it was not configured with, as a
 // user's `cmake --install --prefix` does.
+Finished install(const test::TemporaryDirectory& root, const std::string& prefix,
+                 const std::vector<std::string>& options = {}) {
+    std::vector<std::string> arguments{kCmakeProgram, "--install", kBuildDirectory, "--prefix", prefix};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return runToEnd({.arguments = arguments, .environment = Environment::isolated(root.path()), .passAsFd3 = -1}, 60s);
+}
+
+// Every file and link under `folder`, relative to it.
+std::set<std::string> filesUnder(const std::string& folder) {
+    std::set<std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator{folder, error}) {
+        if (!entry.is_directory() || entry.is_symlink()) {
+            files.insert(std::filesystem::relative(entry.path(), folder).string());
+        }
+    }
+    return files;
+}
+
+std::set<std::string> linesOf(const std::string& text) {
+    std::set<std::string> lines;
+    std::istringstream stream{text};
+    for (std::string line; std::getline(stream, line);) lines.insert(line);
+    return lines;
+}
+
+// The package's files, as apt would hold them beside an install: the
+// program's component alone, which holds no uninstaller.
+std::set<std::string> installPackageLikeTree(const test::TemporaryDirectory& root, const std::string& tree) {
+    const auto installed = install(root, tree, {"--component", "Tovelin"});
+    EXPECT_EQ(installed.status, std::optional{0}) << installed.out << installed.err;
+    auto files = filesUnder(tree);
+    EXPECT_TRUE(files.contains("bin/tovelin"));
+    EXPECT_FALSE(files.contains(kUninstaller));
+    return files;
+}
+
 class InstalledTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto install = runToEnd({.arguments = {kCmakeProgram, "--install", kBuildDirectory, "--prefix", prefix},
-                                       .environment = Environment::isolated(root.path()),
-                                       .passAsFd3 = -1},
-                                      60s);
-        ASSERT_EQ(install.status, std::optional{0}) << install.out << install.err;
+        const auto installed = install(root, prefix);
+        ASSERT_EQ(installed.status, std::optional{0}) << installed.out << installed.err;
     }
 
     Environment environment() const { return Environment::isolated(root.path()).set("TVL_DATA_DIR", root / "data"); }
@@ -120,6 +162,96 @@ TEST_F(InstalledTree, StartsFromItsDesktopFileCopiedForLogin) {
         EXPECT_EQ(launchers.back()->waitForExit(20s), std::optional{0}) << launchers.back()->standardError();
         EXPECT_TRUE(waitFor([&] { return client.hasOwner("io.github.tovelin.Tovelin"); }, 10s));
     }
+}
+
+// The uninstaller takes its list from the tree it lies in, never from the
+// build tree's install_manifest.txt, which building a package rewrites.
+TEST_F(InstalledTree, UninstallRemovesExactlyWhatItsInstallPutWhereverTheTreeIsAndNothingBesideIt) {
+    const std::string package = root / "usr";
+    const auto packageFiles = installPackageLikeTree(root, package);
+    const std::string usersOwn = "share/applications/someone-else.desktop";
+    std::ofstream{prefix + "/" + usersOwn} << "[Desktop Entry]\n";
+    auto installedFiles = filesUnder(prefix);
+    installedFiles.erase(usersOwn);
+    EXPECT_EQ(linesOf(readFile(prefix + "/" + kInstalledFiles)), installedFiles);
+
+    const std::string moved = std::filesystem::canonical(root.path()).string() + "/moved";
+    std::filesystem::rename(prefix, moved);
+    const auto run = runToEnd({.arguments = {moved + "/" + kUninstaller}, .environment = environment(), .passAsFd3 = -1},
+                              20s);
+    EXPECT_EQ(run.status, std::optional{0}) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "Removed " + std::to_string(installedFiles.size()) + " files from " + moved + ".\n");
+    EXPECT_EQ(filesUnder(moved), std::set<std::string>{usersOwn});
+    EXPECT_FALSE(std::filesystem::exists(moved + "/lib/tovelin"));
+    EXPECT_EQ(filesUnder(package), packageFiles);
+}
+
+TEST_F(InstalledTree, UninstallRefusesEveryPathOutsideItsTree) {
+    const std::string package = root / "usr";
+    const auto packageFiles = installPackageLikeTree(root, package);
+    // A link in the tree that leads out of it.
+    std::filesystem::create_directory_symlink(package + "/share", prefix + "/share/elsewhere");
+    const std::vector<std::string> outside{
+        "../../usr/bin/tovelin",
+        "bin/../../../usr/share/applications/io.github.tovelin.Tovelin.desktop",
+        package + "/lib/tovelin/tovelin-session.so",
+        "share/elsewhere/man/man1/tovelin.1.gz",
+    };
+    std::ofstream list{prefix + "/" + kInstalledFiles, std::ios::app};
+    for (const auto& entry : outside) list << entry << "\n";
+    list.close();
+
+    const auto run = runToEnd({.arguments = {prefix + "/" + kUninstaller}, .environment = environment(), .passAsFd3 = -1},
+                              20s);
+    EXPECT_EQ(run.status, std::optional{1});
+    const std::string top = std::filesystem::canonical(prefix).string();
+    for (const auto& entry : outside) {
+        EXPECT_NE(run.err.find("uninstall: not removed, as it lies outside " + top + ": " + entry + "\n"),
+                  std::string::npos)
+            << entry << "\n" << run.err;
+    }
+    EXPECT_EQ(filesUnder(package), packageFiles);
+    // What lay inside went; the list and the uninstaller stay for another try.
+    EXPECT_FALSE(std::filesystem::exists(prefix + "/bin/tovelin"));
+    EXPECT_TRUE(std::filesystem::exists(prefix + "/" + kInstalledFiles));
+    EXPECT_TRUE(std::filesystem::exists(prefix + "/" + kUninstaller));
+}
+
+// dbus-daemon reads Exec as a key file value, then splits it as a shell would.
+TEST(InstalledService, DBusStartsTheProgramInstalledUnderAPrefixWithASpaceAndAQuote) {
+    const test::TemporaryDirectory root;
+    const std::string prefix = root / "opt/with space/it's";
+    const auto installed = install(root, prefix);
+    ASSERT_EQ(installed.status, std::optional{0}) << installed.out << installed.err;
+    EXPECT_EQ(readFile(prefix + "/" + kServiceFile), "[D-BUS Service]\nName=io.github.tovelin.Tovelin\nExec='" +
+                                                          root.path() + "/opt/with space/it'\\\\''s/bin/tovelin'\n");
+
+    const SessionBus bus{prefix + "/share/dbus-1/services"};
+    ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+    FakeFileManagerProcess fake{bus};
+    ASSERT_TRUE(fake.ready());
+    BusClient client{bus.address()};
+    ASSERT_TRUE(client.connected());
+    EXPECT_TRUE(client.startService("io.github.tovelin.Tovelin"));
+    EXPECT_TRUE(client.hasOwner("io.github.tovelin.Tovelin"));
+    EXPECT_TRUE(client.activateAction("quit"));
+    EXPECT_TRUE(waitFor([&] { return !client.hasOwner("io.github.tovelin.Tovelin"); }, 10s));
+}
+
+TEST(InstalledService, AnInstallUnderAPrefixTheServiceFileCannotNameIsRefusedBeforeAnythingIsCopied) {
+    const test::TemporaryDirectory root;
+    const std::string prefix = root / "line\nbreak";
+    const auto installed = install(root, prefix);
+    EXPECT_EQ(installed.status, std::optional{1});
+    // CMake wraps its messages.
+    const auto message = std::regex_replace(installed.err, std::regex{"\\s+"}, " ");
+    EXPECT_NE(message.find("Tovelin cannot be installed under the prefix"), std::string::npos) << installed.err;
+    EXPECT_NE(message.find("holds a control character (character code 10), which D-Bus cannot start a program "
+                           "from. Nothing was installed; choose a prefix without one."),
+              std::string::npos)
+        << installed.err;
+    EXPECT_FALSE(std::filesystem::exists(prefix));
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+
 #include "e2e/child_process.hpp"
 #include "e2e/wait.hpp"
 #include "support/temporary_directory.hpp"
@@ -17,19 +21,55 @@ std::vector<std::string> unshareCommand() {
     return {"unshare", "--user", "--map-root-user", "--mount"};
 }
 
-// The folder is bound again inside the new /tmp when it lies in the old one.
+// Each folder to keep that lies in the old /tmp (the test's own folder, the
+// program's) is bound again at its own path inside the new one, so a build
+// tree under /tmp still runs.
 constexpr const char* kScript =
     "set -e\n"
     "root=$1; shift\n"
     "mkdir -p \"$root/tmp\"\n"
-    "case $root in /tmp/*) mkdir -p \"$root/tmp/${root#/tmp/}\"; mount --bind \"$root\" \"$root/tmp/${root#/tmp/}\";; "
-    "esac\n"
+    "while [ \"$1\" != -- ]; do\n"
+    "  case $1 in /tmp/*) mkdir -p \"$root/tmp/${1#/tmp/}\"; mount --bind \"$1\" \"$root/tmp/${1#/tmp/}\";; esac\n"
+    "  shift\n"
+    "done\n"
+    "shift\n"
     "mount --rbind \"$root/tmp\" /tmp\n"
     "exec \"$@\"\n";
+
+// The folder itself, the program's folder, and the folders of the
+// suppression files the sanitizers' options name (the runtime reads them as
+// the program starts), as the kernel resolves them.
+std::vector<std::string> foldersToKeep(const std::string& folder, const std::vector<std::string>& arguments) {
+    std::vector<std::string> keep;
+    std::error_code error;
+    const auto add = [&](const std::filesystem::path& path) {
+        const auto resolved = std::filesystem::canonical(path, error);
+        keep.push_back(error ? path.string() : resolved.string());
+    };
+    add(folder);
+    if (!arguments.empty() && arguments.front().starts_with('/')) {
+        add(std::filesystem::path{arguments.front()}.parent_path());
+    }
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        const char* options = std::getenv(name);
+        if (options == nullptr) continue;
+        const std::string text = options;
+        constexpr std::string_view kKey = "suppressions=";
+        for (auto at = text.find(kKey); at != std::string::npos; at = text.find(kKey, at + 1)) {
+            const auto start = at + kKey.size();
+            const auto path = text.substr(start, text.find_first_of(" :,", start) - start);
+            if (path.starts_with('/')) add(std::filesystem::path{path}.parent_path());
+        }
+    }
+    return keep;
+}
 
 std::vector<std::string> wrapped(const std::string& folder, const std::vector<std::string>& arguments) {
     auto command = unshareCommand();
     command.insert(command.end(), {"/bin/sh", "-c", kScript, "sh", folder});
+    const auto keep = foldersToKeep(folder, arguments);
+    command.insert(command.end(), keep.begin(), keep.end());
+    command.push_back("--");
     command.insert(command.end(), arguments.begin(), arguments.end());
     return command;
 }

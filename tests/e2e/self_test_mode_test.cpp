@@ -72,26 +72,35 @@ std::set<std::string> scratchFoldersIn(const std::string& folder) {
 // A self-test that fails leaves its scratch folder for a look: this test
 // removes what its run left. With a /tmp of the run's own that is certain;
 // without one, the folders that came during the run and stayed after it.
-Finished runFailingSelfTest(const test::TemporaryDirectory& root, const Environment& environment) {
-    if (const auto arguments = withPrivateTmp(root.path(), {kTovelinProgram, "--self-test"})) {
+Finished runFailingSelfTest(const std::string& program, const test::TemporaryDirectory& root,
+                            const Environment& environment) {
+    if (const auto arguments = withPrivateTmp(root.path(), {program, "--self-test"})) {
         auto run = runToEnd({.arguments = *arguments, .environment = environment, .passAsFd3 = -1}, 20s);
         EXPECT_EQ(scratchFoldersIn(root / "tmp").size(), 1u) << "its scratch folder, removed with the test's own";
         return run;
     }
     const auto before = scratchFoldersIn("/tmp");
-    auto run = runTovelin({"--self-test"}, environment);
+    auto run = runToEnd({.arguments = {program, "--self-test"}, .environment = environment, .passAsFd3 = -1}, 20s);
     for (const auto& folder : scratchFoldersIn("/tmp")) {
         if (!before.contains(folder)) std::filesystem::remove_all(folder);
     }
     return run;
 }
 
+// The run with a /tmp of its own must still reach a program that lies in
+// /tmp, as a build tree there does: a copy of the program stands for one.
 TEST(SelfTestMode, FailsWhenTheDataDirectoryLiesBelowARegularFile) {
-    const test::TemporaryDirectory root;
-    std::ofstream{root / "file"} << "not a folder\n";
-    const auto run =
-        runFailingSelfTest(root, Environment::isolated(root.path()).set("TVL_DATA_DIR", root / "file/data"));
-    expectOnlyLine(run, 1, "TVL SELF TEST FAILED");
+    const test::TemporaryDirectory copyFolder{"/tmp"};
+    const std::string copy = copyFolder / "tovelin";
+    ASSERT_TRUE(std::filesystem::copy_file(kTovelinProgram, copy));
+    for (const std::string& program : {std::string{kTovelinProgram}, copy}) {
+        SCOPED_TRACE(program);
+        const test::TemporaryDirectory root;
+        std::ofstream{root / "file"} << "not a folder\n";
+        const auto run = runFailingSelfTest(program, root,
+                                            Environment::isolated(root.path()).set("TVL_DATA_DIR", root / "file/data"));
+        expectOnlyLine(run, 1, "TVL SELF TEST FAILED");
+    }
 }
 
 // FUSE file systems such as bindfs, and NFS, 9p or CephFS, refuse to rename

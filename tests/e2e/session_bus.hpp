@@ -8,12 +8,12 @@
 
 namespace tvl::e2e {
 
-// A private session bus: its own dbus-daemon, configuration and socket, with
-// no service files, so nothing is ever started by activation. Stopped when
-// the object goes.
+// A private session bus: its own dbus-daemon, configuration and socket. With
+// no service folder nothing is ever started by activation; with one, the
+// service files there are its only ones. Stopped when the object goes.
 class SessionBus {
 public:
-    SessionBus();
+    explicit SessionBus(const std::string& serviceFolder = "");
     ~SessionBus();
     SessionBus(const SessionBus&) = delete;
     SessionBus& operator=(const SessionBus&) = delete;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,15 @@ protected:
         const auto architecture = run({"dpkg", "--print-architecture"});
         ASSERT_EQ(architecture.status, std::optional{0});
         package = root / ("tovelin_" TOVELIN_PROJECT_VERSION "_" + trimmed(architecture.out) + ".deb");
-        const auto packed = run({TOVELIN_CPACK_COMMAND, "-G", "DEB", "-B", root / "out", "--config",
-                                 TOVELIN_BUILD_DIR "/CPackConfig.cmake"});
+        // The package as it ships: from the release build, with its flags.
+        const std::string release = root / "release";
+        const auto configured =
+            run({TOVELIN_CMAKE_COMMAND, "-S", TOVELIN_SOURCE_DIR, "--preset", "release", "-B", release});
+        ASSERT_EQ(configured.status, std::optional{0}) << configured.out << configured.err;
+        const auto built = run({TOVELIN_CMAKE_COMMAND, "--build", release});
+        ASSERT_EQ(built.status, std::optional{0}) << built.out << built.err;
+        const auto packed =
+            run({TOVELIN_CPACK_COMMAND, "-G", "DEB", "-B", root / "out", "--config", release + "/CPackConfig.cmake"});
         ASSERT_EQ(packed.status, std::optional{0}) << packed.out << packed.err;
         std::filesystem::rename(root / "out" / std::filesystem::path{package}.filename(), package);
     }
@@ -47,7 +56,7 @@ protected:
     std::string package;
 };
 
-TEST_F(DebianPackage, HoldsTheProgramAndItsDesktopFilesAndLintianFindsNoError) {
+TEST_F(DebianPackage, HoldsTheProgramAndItsDesktopFilesAndNothingLintianReports) {
     EXPECT_EQ(field("Package"), "tovelin");
     EXPECT_EQ(field("Version"), TOVELIN_PROJECT_VERSION);
     EXPECT_EQ(field("Recommends"), "nautilus, libglib2.0-bin");
@@ -67,9 +76,22 @@ TEST_F(DebianPackage, HoldsTheProgramAndItsDesktopFilesAndLintianFindsNoError) {
     }
     EXPECT_EQ(readFile(unpacked + "/usr/share/dbus-1/services/io.github.tovelin.Tovelin.service"),
               "[D-BUS Service]\nName=io.github.tovelin.Tovelin\nExec=/usr/bin/tovelin\n");
+    EXPECT_FALSE(std::filesystem::exists(unpacked + "/usr/lib/tovelin/uninstall")) << "apt removes a package";
+    EXPECT_NE(readFile(unpacked + "/usr/share/doc/tovelin/copyright").find("License: Expat"), std::string::npos);
 
-    const auto lint = run({"lintian", "--fail-on", "error", package});
+    // No maintainer scripts and no conffiles: nothing stays after `apt remove`.
+    const std::string control = root / "control";
+    ASSERT_EQ(run({"dpkg-deb", "-e", package, control}).status, std::optional{0});
+    std::set<std::string> controlFiles;
+    for (const auto& entry : std::filesystem::directory_iterator{control}) {
+        controlFiles.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(controlFiles, (std::set<std::string>{"control", "md5sums"}));
+
+    // Every tag lintian knows, down to pedantic ones: none is raised.
+    const auto lint = run({"lintian", "--info", "--pedantic", package});
     EXPECT_EQ(lint.status, std::optional{0}) << lint.out << lint.err;
+    EXPECT_FALSE(std::regex_search(lint.out, std::regex{"(^|\n)[EWIPXO]: "})) << lint.out;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,9 +35,11 @@ std::vector<std::string> processesWith(const std::string& entry) {
 }
 
 TEST(Demo, ReturnsToTheFolderLastOpenInAThrowawayDesktopAndLeavesNothingBehind) {
-    for (const char* tool : {"nautilus", "Xvfb", "scrot", "xdotool", "gdbus"}) {
+    for (const char* tool : {"nautilus", "Xvfb", "scrot", "xdotool", "gdbus", "convert", "display"}) {
         if (!isInstalled(tool)) {
-            GTEST_SKIP() << tool << " is not installed (Debian packages nautilus, xvfb, scrot, xdotool, libglib2.0-bin)";
+            GTEST_SKIP() << tool
+                         << " is not installed (Debian packages nautilus, xvfb, scrot, xdotool, libglib2.0-bin, "
+                            "imagemagick)";
         }
     }
     const test::TemporaryDirectory root;
@@ -68,9 +71,23 @@ TEST(Demo, ReturnsToTheFolderLastOpenInAThrowawayDesktopAndLeavesNothingBehind) 
     EXPECT_TRUE(demo.out.ends_with("Done: Tovelin returned to the folder last open. Screenshots in " + shots + ".\n"))
         << demo.out;
 
-    for (const char* shot : {"step-1-home.png", "step-3-navigated.png", "step-4-empty.png", "step-5-returned.png"}) {
-        EXPECT_EQ(readFile(shots + "/" + shot).substr(0, 8), "\x89PNG\r\n\x1a\n") << shot;
-        EXPECT_NE(demo.out.find(shots + "/" + shot), std::string::npos) << shot << " named";
+    // One shot for each step, each with its caption below the 640-pixel-high
+    // screen, and none black.
+    for (const char* shot : {"step-1-home.png", "step-2-remembered.png", "step-3-navigated.png", "step-4-empty.png",
+                             "step-5-returned.png"}) {
+        SCOPED_TRACE(shot);
+        const std::string file = shots + "/" + shot;
+        EXPECT_EQ(readFile(file).substr(0, 8), "\x89PNG\r\n\x1a\n");
+        EXPECT_NE(demo.out.find("   screenshot: " + file + "\n"), std::string::npos) << "named, with its caption";
+        const auto measured = runToEnd({.arguments = {"convert", file, "-format", "%h %[fx:mean]", "info:"},
+                                        .environment = Environment::isolated(root.path()),
+                                        .passAsFd3 = -1},
+                                       30s);
+        unsigned height = 0;
+        double brightness = 0;
+        ASSERT_EQ(std::sscanf(measured.out.c_str(), "%u %lf", &height, &brightness), 2) << measured.out << measured.err;
+        EXPECT_GT(height, 640U);
+        EXPECT_GT(brightness, 0.1);
     }
     EXPECT_EQ(processesWith(marker), std::vector<std::string>{});
     std::size_t left = 0;

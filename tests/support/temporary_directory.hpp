@@ -6,11 +6,12 @@
 
 namespace tvl::test {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder under the system's temporary folder (or under `parent`),
+// removed with everything in it.
 class TemporaryDirectory {
 public:
-    TemporaryDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tvl-test-XXXXXX").string();
+    explicit TemporaryDirectory(const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+        std::string pattern = (parent / "tvl-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr) root = pattern;
     }
     TemporaryDirectory(const TemporaryDirectory&) = delete;

@@ -137,7 +137,8 @@ public:
     ~FakeBus() {
         if (thread.joinable()) {
             const char byte = 0;
-            static_cast<void>(::write(stop[1], &byte, 1));
+            // A pipe with room for a byte: the write cannot fail here.
+            [[maybe_unused]] const auto written = ::write(stop[1], &byte, 1);
             thread.join();
         }
         ::close(listener);
