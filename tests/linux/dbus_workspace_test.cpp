@@ -104,7 +104,7 @@ TEST(DbusWorkspace, ShowsExactlyTheFolderThroughTheFileManagerWithoutWaitingForI
         std::filesystem::create_directory(folder);
         const auto callsBefore = fileManager.shown.size();
 
-        workspace.openFolderLocation(folder);
+        workspace.openFolderLocation(folder, {});
         // Back before the file manager, on this same main context, could have been asked.
         EXPECT_EQ(fileManager.shown.size(), callsBefore);
         const auto noted = shownFolders.takeShown();
@@ -173,7 +173,7 @@ TEST(DbusWorkspace, FallsBackToTheDefaultHandlerWhenNoFileManagerTakesTheFolder)
     const auto folder = root / "with space #1 100% Ünï";
     std::filesystem::create_directory(folder);
 
-    workspace.openFolderLocation(folder);
+    workspace.openFolderLocation(folder, {});
 
     ASSERT_TRUE(test::iterateUntil([&] { return handler.received().has_value(); }));
     const auto location = *handler.received();
@@ -266,7 +266,7 @@ TEST(DbusWorkspace, TakesTheWindowsAfterAShowOnlyFromTheFileManager) {
     ShownFolders shownFolders;
     DbusWorkspace workspace{shownFolders};
 
-    workspace.openFolderLocation(root.path());
+    workspace.openFolderLocation(root.path(), {});
     ASSERT_TRUE(test::iterateUntil([&] { return unansweredGets > 0 && forgedReplies > 0; }));
     // Whatever the bus had for the program's connection before this round trip has been read by then.
     const auto session = GlibRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
