@@ -9,14 +9,15 @@ namespace tvl::e2e {
 
 namespace {
 
-// Everyone may own and call anything, as on a session bus; no <servicedir>.
-std::string configuration(const std::string& socket) {
+// Everyone may own and call anything, as on a session bus; services only from `serviceFolder`.
+std::string configuration(const std::string& socket, const std::string& serviceFolder) {
     return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
            "<busconfig>\n"
            "  <type>session</type>\n"
            "  <listen>unix:path=" + socket + "</listen>\n"
-           "  <auth>EXTERNAL</auth>\n"
+           "  <auth>EXTERNAL</auth>\n" +
+           (serviceFolder.empty() ? std::string{} : "  <servicedir>" + serviceFolder + "</servicedir>\n") +
            "  <policy context=\"default\">\n"
            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
            "    <allow eavesdrop=\"true\"/>\n"
@@ -27,9 +28,9 @@ std::string configuration(const std::string& socket) {
 
 }  // namespace
 
-SessionBus::SessionBus() {
+SessionBus::SessionBus(const std::string& serviceFolder) {
     const std::string config = folder / "session.conf";
-    std::ofstream{config} << configuration(folder / "bus");
+    std::ofstream{config} << configuration(folder / "bus", serviceFolder);
 
     LinePipe address;
     ChildProcess::Options options{

@@ -9,11 +9,11 @@
 namespace tvl::e2e {
 
 // A private session bus: its own dbus-daemon, configuration and socket, with
-// no service files, so nothing is ever started by activation. Stopped when
-// the object goes.
+// no service files unless given a folder of them, so nothing is started by
+// activation otherwise. Stopped when the object goes.
 class SessionBus {
 public:
-    SessionBus();
+    explicit SessionBus(const std::string& serviceFolder = "");
     ~SessionBus();
     SessionBus(const SessionBus&) = delete;
     SessionBus& operator=(const SessionBus&) = delete;

@@ -272,7 +272,7 @@ private:
     static void openThroughApplication(std::unique_ptr<Request> request) {
         const std::array<const gchar*, 2> uris{request->uri.c_str(), nullptr};
         const auto message = request->applicationCall(
-            "Open", g_variant_new("(^ass@a{sv})", uris.data(), "", platformDataWith(request->token)));
+            "Open", g_variant_new("(^as@a{sv})", uris.data(), platformDataWith(request->token)));
         send(std::move(request), message.get(), checkOpened);
     }
 
