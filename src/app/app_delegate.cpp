@@ -45,7 +45,11 @@ void AppDelegate::applicationDidFinishLaunching(const LaunchContext& launch) {
 void AppDelegate::launchNormally(const LaunchContext& launch) {
     setupMenu();
     // A start made only to deliver a request leaves the opening to that request.
-    if (launch.isTrigger) scheduleReturn(launch.token);
+    if (launch.isTrigger) {
+        scheduleReturn(launch.token);
+    } else {
+        services.workspace.discardToken(launch.token);
+    }
     startTrackingTimer();
 }
 

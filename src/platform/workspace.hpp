@@ -15,6 +15,10 @@ public:
     // A new file-manager window, made the file manager's own way where it has
     // one (which may put it on its own home folder), else `folderPath` shown.
     virtual void openNewWindow(const std::string& folderPath, const ActivationToken& token) = 0;
+    // The trigger that brought `token` opens nothing (it was dropped): the
+    // desktop stops showing that something is starting. Every token ends
+    // here or with a folder.
+    virtual void discardToken(const ActivationToken& token) = 0;
 };
 
 }  // namespace tvl

@@ -14,8 +14,9 @@ void AppDelegate::scheduleReturn(const ActivationToken& token) {
     const Instant now = services.clock.now();
     // Dropped, not queued: a burst of triggers is one return. A clock set
     // back gives a negative interval, which is dropped too.
-    if (timeIntervalSince(now, lastHandledAt) < kDebounceInterval) return;
-    if (working) return;
+    if (timeIntervalSince(now, lastHandledAt) < kDebounceInterval || working) {
+        return services.workspace.discardToken(token);
+    }
     lastHandledAt = now;
     services.dispatch.asyncAfter(kReturnDelay, [weak = weak_from_this(), token] {
         if (const auto self = weak.lock()) self->performReturn(token);
@@ -24,7 +25,7 @@ void AppDelegate::scheduleReturn(const ActivationToken& token) {
 
 void AppDelegate::performReturn(const ActivationToken& token) {
     // Two delayed steps can be pending at once when the main thread was held up.
-    if (working) return;
+    if (working) return services.workspace.discardToken(token);
     working = true;
     services.dispatch.asyncGlobal(QualityOfService::userInitiated,
                                   [weak = weak_from_this(), saved = store.load(), token] {

@@ -80,6 +80,13 @@ private:
     guint registration = 0;
 };
 
+// The tokens the workspace completed.
+class RecordingFeedback final : public StartupFeedback {
+public:
+    void complete(const ActivationToken& token) override { completed.push_back(token.text()); }
+    std::vector<std::string> completed;
+};
+
 std::string pathOfUri(const std::string& uri) {
     const GlibString path{g_filename_from_uri(uri.c_str(), nullptr, nullptr)};
     return path ? std::string{path.get()} : std::string{"(not a file URI: "} + uri + ")";
@@ -96,7 +103,8 @@ TEST(DbusWorkspace, ShowsExactlyTheFolderThroughTheFileManagerWithoutWaitingForI
     RecordingFileManager fileManager{bus.address()};
     ASSERT_TRUE(fileManager.ownsName);
     ShownFolders shownFolders;
-    DbusWorkspace workspace{shownFolders};
+    RecordingFeedback feedback;
+    DbusWorkspace workspace{shownFolders, feedback};
 
     for (const auto& name : kAwkwardNames) {
         SCOPED_TRACE(name);
@@ -169,7 +177,8 @@ TEST(DbusWorkspace, FallsBackToTheDefaultHandlerWhenNoFileManagerTakesTheFolder)
     }
     const test::PrivateSessionBus bus;  // with no file manager on it
     ShownFolders shownFolders;
-    DbusWorkspace workspace{shownFolders};
+    RecordingFeedback feedback;
+    DbusWorkspace workspace{shownFolders, feedback};
     const auto folder = root / "with space #1 100% Ünï";
     std::filesystem::create_directory(folder);
 
@@ -264,7 +273,8 @@ TEST(DbusWorkspace, TakesTheWindowsAfterAShowOnlyFromTheFileManager) {
     ForgingPeer forger{bus.address()};
     ASSERT_TRUE(forger.listening);
     ShownFolders shownFolders;
-    DbusWorkspace workspace{shownFolders};
+    RecordingFeedback feedback;
+    DbusWorkspace workspace{shownFolders, feedback};
 
     workspace.openFolderLocation(root.path(), {});
     ASSERT_TRUE(test::iterateUntil([&] { return unansweredGets > 0 && forgedReplies > 0; }));

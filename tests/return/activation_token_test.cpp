@@ -28,10 +28,13 @@ protected:
         platform.dispatch.advanceBy(0.12);
         platform.dispatch.settle();
     }
+    // Where each token ended: with a folder, or discarded.
     std::vector<std::string> opened() const {
         std::vector<std::string> found;
         for (const auto& effect : effects()) {
-            if (effect.starts_with("open ") || effect.starts_with("new window ")) found.push_back(effect);
+            if (effect.starts_with("open ") || effect.starts_with("new window ") || effect.starts_with("discard ")) {
+                found.push_back(effect);
+            }
         }
         return found;
     }
@@ -92,13 +95,24 @@ TEST_F(ActivationTokens, ADroppedTriggerDropsItsTokenAndNoLaterTriggerReusesIt) 
     delegate->applicationShouldHandleReopen();
     finish();
 
-    EXPECT_EQ(opened(), (std::vector<std::string>{"open " + savedFolder + " token accepted",
-                                                  "open " + home + " token in-flight", "open " + home}));
+    EXPECT_EQ(opened(), (std::vector<std::string>{"discard debounced", "open " + savedFolder + " token accepted",
+                                                  "discard single-flight", "open " + home + " token in-flight",
+                                                  "open " + home}));
+}
+
+TEST_F(ActivationTokens, ADelayedStepThatFindsAReturnInFlightDiscardsItsToken) {
+    writeLastFolderFile(savedFolder + "\n");
+    makeDelegate();
+    delegate->performReturn(token("first"));
+    delegate->performReturn(token("second"));
+    platform.dispatch.settle();
+
+    EXPECT_EQ(opened(), (std::vector<std::string>{"discard second", "open " + savedFolder + " token first"}));
 }
 
 TEST_F(ActivationTokens, AStartThatOnlyDeliversARequestOpensNothingItself) {
     writeLastFolderFile(savedFolder + "\n");
-    launch({.isTrigger = false, .token = {}});
+    launch({.isTrigger = false, .token = token("not-a-trigger")});
     EXPECT_EQ(platform.application.menusInstalled, 1);
     EXPECT_EQ(platform.dispatch.timersScheduled(), 1U) << "tracking runs as after any start";
     // The request that started it, at once: not debounced by a start that opened nothing.
@@ -106,7 +120,7 @@ TEST_F(ActivationTokens, AStartThatOnlyDeliversARequestOpensNothingItself) {
     delegate->applicationShouldHandleReopen(token("activate"));
     finish();
 
-    EXPECT_EQ(opened(), (std::vector<std::string>{"new window " + home + " token action",
+    EXPECT_EQ(opened(), (std::vector<std::string>{"discard not-a-trigger", "new window " + home + " token action",
                                                   "open " + savedFolder + " token activate"}));
 }
 

@@ -15,6 +15,10 @@ public:
     void openNewWindow(const std::string& folderPath, const ActivationToken& token) override {
         log.record("new window " + folderPath + withToken(token));
     }
+    // "discard TEXT"; nothing for an empty token, which holds nothing up.
+    void discardToken(const ActivationToken& token) override {
+        if (!token.empty()) log.record("discard " + token.text());
+    }
 
 private:
     static std::string withToken(const ActivationToken& token) {

@@ -128,6 +128,7 @@ class NoWorkspace final : public Workspace {
 public:
     void openFolderLocation(const std::string&, const ActivationToken&) override {}
     void openNewWindow(const std::string&, const ActivationToken&) override {}
+    void discardToken(const ActivationToken&) override {}
 };
 
 class LocalSession final : public Session {

@@ -21,6 +21,7 @@ public:
     void openFolderLocation(const std::string& folderPath, const ActivationToken& token) override;
     // Opening a folder already gives a new Finder window.
     void openNewWindow(const std::string& folderPath, const ActivationToken& token) override;
+    void discardToken(const ActivationToken&) override {}
 };
 
 class MacPreferredLanguages final : public PreferredLanguages {

@@ -304,7 +304,10 @@ private:
             case Answer::absent:
                 return openWithDefaultHandler(std::move(request));
             case Answer::refused:
+                // It said no: nothing will come of the token.
+                return request->workspace.discardToken(request->token);
             case Answer::unanswered:
+                // It may still show the folder, and use the token then.
                 return;
         }
     }
@@ -368,8 +371,8 @@ private:
     gint64 lookupEnds = 0;
 };
 
-DbusWorkspace::DbusWorkspace(ShownFolders& shownFolders)
-    : shown{shownFolders}, whileAlive{GlibRef<GCancellable>::adopt(g_cancellable_new())} {}
+DbusWorkspace::DbusWorkspace(ShownFolders& shownFolders, StartupFeedback& startupFeedback)
+    : shown{shownFolders}, feedback{startupFeedback}, whileAlive{GlibRef<GCancellable>::adopt(g_cancellable_new())} {}
 
 DbusWorkspace::~DbusWorkspace() { g_cancellable_cancel(whileAlive.get()); }
 
@@ -385,22 +388,26 @@ void DbusWorkspace::open(const std::string& folderPath, const ActivationToken& t
     // GLib's escaping, so spaces, "#", "%", line feeds and non-ASCII names
     // survive; it refuses a relative path, which cannot be a folder location.
     const GlibString uri{g_filename_to_uri(folderPath.c_str(), nullptr, nullptr)};
-    if (!uri) return;
+    if (!uri) return discardToken(token);
     std::string key = (kind == Kind::newWindow ? "new-window " : "show ") + std::string{uri.get()};
     const auto pending = inFlight.find(key);
     // Dropped, not queued: a file manager that does not answer gets no more to hold.
-    if (pending == inFlight.end() && inFlight.size() >= kMostInFlight) return;
+    if (pending == inFlight.end() && inFlight.size() >= kMostInFlight) return discardToken(token);
     // Before the call: the file manager may answer the next query before it answers this one.
     const auto show = shown.noteShown(uri.get());
     if (pending != inFlight.end()) {
         // Merged: the file manager shows the folder once. The later token
         // goes unused, as a dropped trigger's does.
         pending->second->merge(show);
-        return;
+        return discardToken(token);
     }
     auto request = std::make_unique<Request>(*this, kind, key, uri.get(), token, show);
     inFlight.emplace(std::move(key), request.get());
     Request::start(std::move(request));
+}
+
+void DbusWorkspace::discardToken(const ActivationToken& token) {
+    if (!token.empty()) feedback.complete(token);
 }
 
 void DbusWorkspace::finished(const std::string& key) { inFlight.erase(key); }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/linux/session/glib_ref.hpp"
+#include "platform/linux/session/startup_feedback.hpp"
 #include "platform/linux/shown_folders.hpp"
 #include "platform/workspace.hpp"
 
@@ -29,7 +30,7 @@ namespace tvl {
 // file manager's windows at that moment.
 class DbusWorkspace final : public Workspace {
 public:
-    explicit DbusWorkspace(ShownFolders& shown);
+    DbusWorkspace(ShownFolders& shown, StartupFeedback& feedback);
     ~DbusWorkspace() override;
     DbusWorkspace(const DbusWorkspace&) = delete;
     DbusWorkspace& operator=(const DbusWorkspace&) = delete;
@@ -37,6 +38,8 @@ public:
     void openFolderLocation(const std::string& folderPath, const ActivationToken& token) override;
     // The file manager's own "new-window" action where it has one, else the folder shown.
     void openNewWindow(const std::string& folderPath, const ActivationToken& token) override;
+    // Also every token a merged, dropped or refused show leaves unused.
+    void discardToken(const ActivationToken& token) override;
 
     // How many shows are on their way.
     std::size_t showsInFlight() const { return inFlight.size(); }
@@ -54,6 +57,7 @@ private:
     void rememberApplication(const std::string& owner, std::string name);
 
     ShownFolders& shown;
+    StartupFeedback& feedback;
     // Cancelled when the workspace goes, so that no answer arriving later
     // touches it or the shown folders.
     GlibRef<GCancellable> whileAlive;

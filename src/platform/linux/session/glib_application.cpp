@@ -37,8 +37,9 @@ tvl::ActivationToken takeStartToken() {
 namespace tvl {
 
 // Before the loop and any thread of its: the environment is changed here.
-GlibApplication::GlibApplication(std::vector<std::string> commandLine)
-    : arguments{std::move(commandLine)}, startedAsService{hasServiceOption(arguments)}, startToken{takeStartToken()} {}
+GlibApplication::GlibApplication(std::vector<std::string> commandLine, Workspace& tokenWorkspace)
+    : arguments{std::move(commandLine)}, workspace{tokenWorkspace}, startedAsService{hasServiceOption(arguments)},
+      startToken{takeStartToken()} {}
 
 void GlibApplication::setDelegate(ApplicationDelegate& applicationDelegate) { delegate = &applicationDelegate; }
 
@@ -104,18 +105,20 @@ void GlibApplication::installMenu() {
 
 void GlibApplication::activateAction(MenuAction action, const ActivationToken& token) {
     const std::string name{actionName(action)};
-    if (g_action_group_has_action(G_ACTION_GROUP(application.get()), name.c_str())) {
-        deliveredToken = token;
-        g_action_group_activate_action(G_ACTION_GROUP(application.get()), name.c_str(), nullptr);
-        deliveredToken = {};
+    if (!g_action_group_has_action(G_ACTION_GROUP(application.get()), name.c_str())) {
+        return workspace.discardToken(token);
     }
+    deliveredToken = token;
+    g_action_group_activate_action(G_ACTION_GROUP(application.get()), name.c_str(), nullptr);
+    workspace.discardToken(takeToken());
 }
 
 ActivationToken GlibApplication::takeToken() { return std::exchange(deliveredToken, {}); }
 
 void GlibApplication::beforeEmit(GVariant* platformData) { deliveredToken = activationTokenIn(platformData); }
 
-void GlibApplication::afterEmit() { deliveredToken = {}; }
+// A call that became no trigger (an unknown action, a quit) leaves its token here.
+void GlibApplication::afterEmit() { workspace.discardToken(takeToken()); }
 
 // In a second start, for the Activate it hands the running instance.
 void GlibApplication::addPlatformData(GVariantBuilder* builder) {
@@ -125,7 +128,8 @@ void GlibApplication::addPlatformData(GVariantBuilder* builder) {
 }
 
 void GlibApplication::deliver(MenuAction action) {
-    const auto token = takeToken();
+    // Quitting opens nothing: its token stays, to be discarded once the call is delivered.
+    const auto token = action == MenuAction::terminate ? ActivationToken{} : takeToken();
     if (delegate != nullptr) deliverMenuAction(action, *delegate, *this, token);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/application.hpp"
+#include "platform/workspace.hpp"
 #include "platform/linux/session/dbusmenu_export.hpp"
 #include "platform/linux/session/glib_application_hooks.hpp"
 #include "platform/linux/session/glib_actions.hpp"
@@ -40,7 +41,8 @@ inline constexpr const char* kApplicationId = "io.github.tovelin.Tovelin";
 class GlibApplication final : public Application, private ApplicationHooks {
 public:
     // The command line, program path first, as the launch dispatch sees it.
-    explicit GlibApplication(std::vector<std::string> arguments);
+    // A token that reaches no trigger is discarded through `workspace`.
+    GlibApplication(std::vector<std::string> arguments, Workspace& workspace);
     GlibApplication(const GlibApplication&) = delete;
     GlibApplication& operator=(const GlibApplication&) = delete;
 
@@ -78,6 +80,7 @@ private:
     static gboolean onLaunch(gpointer self) noexcept;
 
     const std::vector<std::string> arguments;
+    Workspace& workspace;
     const bool startedAsService;
     ActivationToken startToken;
     ActivationToken deliveredToken;
