@@ -149,6 +149,29 @@ TEST_F(TokensToTheFileManager, EachTriggerHandsItsTokenToTheFileManagerWithTheFo
     }
 }
 
+TEST_F(TokensToTheFileManager, ATokenThatOpensNothingEndsItsStartupFeedbackAtOnce) {
+    const std::string socket = environment().value("XDG_RUNTIME_DIR") + "/wayland-tvl";
+    const std::string completed = root / "completed";
+    ChildProcess compositor{{.arguments = {kFakeWaylandCompositorProgram, socket, completed},
+                             .environment = Environment::isolated(root.path()),
+                             .passAsFd3 = -1}};
+    ASSERT_TRUE(waitFor([&] { return compositor.standardOutput() == "ready\n"; }, 10s)) << compositor.standardError();
+    remember(folder("remembered"));
+    start(environment().set("WAYLAND_DISPLAY", "wayland-tvl"));
+    ASSERT_TRUE(waitForSaid("Open startup= token="));
+    std::this_thread::sleep_for(kPastDebounce);
+
+    ASSERT_TRUE(raw.activate("activation-token", "used-1"));
+    // Within the debounce: dropped, and its token with it.
+    ASSERT_TRUE(raw.activate("activation-token", "debounced-2"));
+    ASSERT_TRUE(waitForSaid("Open startup=used-1 token=used-1"));
+    EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(completed) && readFile(completed) == "debounced-2\n"; },
+                        10s));
+    // The token the file manager was given is the file manager's to use.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(readFile(completed), "debounced-2\n");
+}
+
 // A folder handler of the test's own, which writes what it was given beside itself.
 void installFolderHandler(const Environment& environment, const std::string& record) {
     const std::string home = environment.value("HOME");
