@@ -121,11 +121,7 @@ void GlibApplication::beforeEmit(GVariant* platformData) { deliveredToken = acti
 void GlibApplication::afterEmit() { workspace.discardToken(takeToken()); }
 
 // In a second start, for the Activate it hands the running instance.
-void GlibApplication::addPlatformData(GVariantBuilder* builder) {
-    if (startToken.empty()) return;
-    g_variant_builder_add(builder, "{sv}", kStartupIdKey, g_variant_new_string(startToken.text().c_str()));
-    g_variant_builder_add(builder, "{sv}", kActivationTokenKey, g_variant_new_string(startToken.text().c_str()));
-}
+void GlibApplication::addPlatformData(GVariantBuilder* builder) { addToken(builder, startToken); }
 
 void GlibApplication::deliver(MenuAction action) {
     // Quitting opens nothing: its token stays, to be discarded once the call is delivered.
