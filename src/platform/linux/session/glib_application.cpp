@@ -100,7 +100,8 @@ void GlibApplication::installMenu() {
     // A click is a reopen, as Activate on the bus is; a middle click opens the last folder.
     trayItem = std::make_unique<StatusNotifierItem>(
         connection, kTrayMenuPath, [this](const ActivationToken& token) { reopen(token); },
-        [this](const ActivationToken& token) { activateAction(MenuAction::menuOpenLast, token); });
+        [this](const ActivationToken& token) { activateAction(MenuAction::menuOpenLast, token); },
+        [this](const ActivationToken& token) { workspace.discardToken(token); });
 }
 
 void GlibApplication::activateAction(MenuAction action, const ActivationToken& token) {
