@@ -92,12 +92,12 @@ TEST_F(MenuCommands, OpenLastFolderWaitingForTheFileManagerHoldsNothingAndDropsF
     choose(kTexts.newWindowTitle);
     delegate->applicationShouldHandleReopen();
     platform.dispatch.advanceBy(0.12);
-    EXPECT_EQ(effects(), std::vector<std::string>{"open " + home});
+    EXPECT_EQ(effects(), std::vector<std::string>{"new window " + home});
     EXPECT_EQ(platform.dispatch.pendingGlobalWork(QoS::userInitiated), 2U) << "the reopen's query too";
 
     platform.dispatch.releaseGlobalWork(QoS::userInitiated);
     platform.dispatch.runUntilIdle();
-    EXPECT_EQ(effects(), (std::vector<std::string>{"open " + home, "query", "save " + finderFolder,
+    EXPECT_EQ(effects(), (std::vector<std::string>{"new window " + home, "query", "save " + finderFolder,
                                                    "open " + finderFolder}));
     platform.dispatch.settle();
     platform.effects.clear();
@@ -116,7 +116,7 @@ TEST_F(MenuCommands, EachCommandRepeatedWithinTheDebounceCountsOnce) {
         std::string opened;
     };
     for (const auto& row : {Row{kTexts.openLastFolderTitle, "open " + savedFolder},
-                            Row{kTexts.newWindowTitle, "open " + home}}) {
+                            Row{kTexts.newWindowTitle, "new window " + home}}) {
         SCOPED_TRACE(row.title.english);
         platform.effects.clear();
         platform.dispatch.advanceBy(5.0);
@@ -145,13 +145,13 @@ TEST_F(MenuCommands, EachCommandRepeatedWithinTheDebounceCountsOnce) {
     platform.effects.clear();
     choose(kTexts.openLastFolderTitle);
     choose(kTexts.newWindowTitle);
-    EXPECT_EQ(effects(), (std::vector<std::string>{"open " + savedFolder, "open " + home}));
+    EXPECT_EQ(effects(), (std::vector<std::string>{"open " + savedFolder, "new window " + home}));
 
     // A clock set back never locks a command out.
     platform.clock.set(platform.clock.now() - std::chrono::hours{1});
     choose(kTexts.openLastFolderTitle);
     choose(kTexts.newWindowTitle);
-    EXPECT_EQ(count("open"), 4U);
+    EXPECT_EQ(count("open") + count("new window"), 4U);
 }
 
 TEST_F(MenuCommands, OpenLastFolderLetsTheNextTriggerPastTheDebounce) {
@@ -179,11 +179,11 @@ TEST_F(MenuCommands, RunAtOnceWhileAReturnIsInFlight) {
 
     choose(kTexts.openLastFolderTitle);
     choose(kTexts.newWindowTitle);
-    EXPECT_EQ(effects(), std::vector<std::string>{"open " + home});
+    EXPECT_EQ(effects(), std::vector<std::string>{"new window " + home});
     // The command's own query answers first; the return's is still held.
     platform.dispatch.releaseNewestGlobalWork();
     platform.dispatch.runUntilIdle();
-    EXPECT_EQ(effects(), (std::vector<std::string>{"open " + home, "query", "save " + finderFolder,
+    EXPECT_EQ(effects(), (std::vector<std::string>{"new window " + home, "query", "save " + finderFolder,
                                                    "open " + finderFolder}));
     ASSERT_EQ(platform.dispatch.pendingGlobalWork(QoS::userInitiated), 1U);
 
@@ -199,7 +199,7 @@ TEST_F(MenuCommands, NewWindowOpensHomeWithoutAskingOrTouchingTheStore) {
     const auto modified = std::filesystem::last_write_time(lastFolderFile());
 
     choose(kTexts.newWindowTitle);
-    EXPECT_EQ(effects(), std::vector<std::string>{"open " + home});
+    EXPECT_EQ(effects(), std::vector<std::string>{"new window " + home});
     EXPECT_EQ(std::filesystem::last_write_time(lastFolderFile()), modified);
     EXPECT_EQ(lastFolderFileContents(), savedFolder + "\n");
 }

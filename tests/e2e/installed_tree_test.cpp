@@ -89,7 +89,7 @@ TEST_F(InstalledTree, AnswersTheSelfTestAndItsServiceFileNamesTheInstalledProgra
         EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/" + file)) << file;
     }
     EXPECT_EQ(readFile(prefix + "/" + kServiceFile),
-              "[D-BUS Service]\nName=io.github.tovelin.Tovelin\nExec=" + prefix + "/bin/tovelin\n");
+              "[D-BUS Service]\nName=io.github.tovelin.Tovelin\nExec=" + prefix + "/bin/tovelin --gapplication-service\n");
     expectOnlyLine(runToEnd({.arguments = {prefix + "/bin/tovelin", "--self-test"}, .environment = environment(),
                              .passAsFd3 = -1},
                             20s),
@@ -224,8 +224,9 @@ TEST(InstalledService, DBusStartsTheProgramInstalledUnderAPrefixWithASpaceAndAQu
     const std::string prefix = root / "opt/with space/it's";
     const auto installed = install(root, prefix);
     ASSERT_EQ(installed.status, std::optional{0}) << installed.out << installed.err;
-    EXPECT_EQ(readFile(prefix + "/" + kServiceFile), "[D-BUS Service]\nName=io.github.tovelin.Tovelin\nExec='" +
-                                                          root.path() + "/opt/with space/it'\\\\''s/bin/tovelin'\n");
+    EXPECT_EQ(readFile(prefix + "/" + kServiceFile),
+              "[D-BUS Service]\nName=io.github.tovelin.Tovelin\nExec='" + root.path() +
+                  "/opt/with space/it'\\\\''s/bin/tovelin' --gapplication-service\n");
 
     const SessionBus bus{prefix + "/share/dbus-1/services"};
     ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";

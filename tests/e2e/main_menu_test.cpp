@@ -39,12 +39,16 @@ TEST_F(MainMenu, EachActionRunsItsCommandWhicheverWayItIsActivated) {
     ASSERT_TRUE(waitForShown(1)) << tovelin.standardError();
     EXPECT_EQ(client.actionNames(), (std::vector<std::string>{"new-window", "open-last", "quit"}));
 
-    // Commands act at once, outside the return flow's debounce: no waiting between them.
+    // Commands act at once, outside the return flow's debounce: no waiting between them. Another
+    // folder than the launch's, whose show may still wait for its answer and would take this one in.
+    const auto moved = folder("moved");
+    fake.control(windowLine("/w/1", {moved}));
+    remember(moved + "/");
     ASSERT_TRUE(client.activateAction("open-last"));
     ASSERT_TRUE(waitForShown(2));
     ASSERT_TRUE(client.activateAction("new-window"));
     ASSERT_TRUE(waitForShown(3));
-    EXPECT_EQ(shownFolders(), (std::vector<std::string>{remembered, remembered, home}));
+    EXPECT_EQ(shownFolders(), (std::vector<std::string>{remembered, moved, home}));
     EXPECT_FALSE(client.activateAction("no-such-action"));
 
     if (!isInstalled("gapplication")) GTEST_SKIP() << "gapplication (libglib2.0-bin) is not installed";

@@ -75,7 +75,7 @@ TEST_F(DebianPackage, HoldsTheProgramAndItsDesktopFilesAndNothingLintianReports)
         EXPECT_TRUE(std::filesystem::is_regular_file(unpacked + "/" + file)) << file;
     }
     EXPECT_EQ(readFile(unpacked + "/usr/share/dbus-1/services/io.github.tovelin.Tovelin.service"),
-              "[D-BUS Service]\nName=io.github.tovelin.Tovelin\nExec=/usr/bin/tovelin\n");
+              "[D-BUS Service]\nName=io.github.tovelin.Tovelin\nExec=/usr/bin/tovelin --gapplication-service\n");
     EXPECT_FALSE(std::filesystem::exists(unpacked + "/usr/lib/tovelin/uninstall")) << "apt removes a package";
     EXPECT_NE(readFile(unpacked + "/usr/share/doc/tovelin/copyright").find("License: Expat"), std::string::npos);
 
