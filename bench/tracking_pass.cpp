@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
-#include "app/app_delegate.hpp"
+#include "finder/folder_tracking.hpp"
+#include "return/return_flow.hpp"
+#include "store/last_folder_store.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/test_platform.hpp"
 
@@ -23,14 +26,15 @@ int main() {
     test::TestPlatform platform;
     platform.process.environment["TVL_DATA_DIR"] = temporary / "data";
     platform.scripts.answerPath(folder);
-    auto delegate = AppDelegate::make(platform.services());
+    const auto store = std::make_shared<LastFolderStore>(platform.files, platform.process);
+    const auto tracking = FolderTracking::make(platform.services(), store, ReturnFlow::make(platform.services(), store));
 
     constexpr int kPasses = 20000;
     std::vector<double> microseconds;
     microseconds.reserve(kPasses);
     for (int pass = 0; pass < kPasses; ++pass) {
         const auto started = Clock::now();
-        delegate->trackFinderFolder();
+        tracking->trackFinderFolder();
         const auto submitted = Clock::now();
         platform.dispatch.releaseGlobalWork(QualityOfService::utility);
         const auto completing = Clock::now();

@@ -14,6 +14,13 @@ if found=$(grep -rnE '#(include|import) [<"](platform/(linux|macos|posix)/|gio/|
     echo "$found"
     status=1
 fi
+# The application's delegate routes to the units; none of them reaches back up to it.
+if found=$(grep -rnE '#(include|import) "app/' "$src"/return "$src"/finder "$src"/diag "$src"/store \
+        "$src"/l10n "$src"/text); then
+    echo "a unit includes the application's layer:"
+    echo "$found"
+    status=1
+fi
 if found=$(grep -rnE '#(include|import) "' "$src"/platform/linux "$src"/platform/macos "$src"/platform/posix |
         grep -vE '#(include|import) "platform/'); then
     echo "a platform file includes the core:"

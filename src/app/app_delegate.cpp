@@ -3,6 +3,8 @@
 #include "app/help_text.hpp"
 #include "app/launch_mode.hpp"
 #include "app/probe_line.hpp"
+#include "diag/self_test.hpp"
+#include "finder/finder_query.hpp"
 
 namespace tvl {
 
@@ -11,16 +13,20 @@ std::shared_ptr<AppDelegate> AppDelegate::make(Services services) {
 }
 
 AppDelegate::AppDelegate(Services platformServices)
-    : store{platformServices.files, platformServices.process}, services{platformServices} {}
+    : services{platformServices},
+      store{std::make_shared<LastFolderStore>(services.files, services.process)},
+      returns{ReturnFlow::make(services, store)},
+      tracking{FolderTracking::make(services, store, returns)},
+      commands{MenuCommands::make(services, store, returns)} {}
 
 void AppDelegate::applicationDidFinishLaunching(const LaunchContext& launch) {
     switch (launchModeFor(services.process.arguments())) {
         case LaunchMode::selfTest:
-            runSelfTest();
+            runSelfTest(services, *store);
             services.process.exit(0);
             return;
         case LaunchMode::probeFinder:
-            services.process.writeLine(probeLine(queryFinderFrontPathDetailed().path));
+            services.process.writeLine(probeLine(queryFinderFrontPathDetailed(services.scripts).path));
             services.process.exit(0);
             return;
         case LaunchMode::help:
@@ -38,24 +44,28 @@ void AppDelegate::applicationDidFinishLaunching(const LaunchContext& launch) {
 }
 
 void AppDelegate::launchNormally(const LaunchContext& launch) {
-    setupMenu();
+    commands->setupMenu();
     // A start made only to deliver a request leaves the opening to that request.
     if (launch.isTrigger) {
-        scheduleReturn(launch.token);
+        returns->scheduleReturn(launch.token);
     } else {
         services.workspace.discardToken(launch.token);
     }
-    startTrackingTimer();
+    tracking->startTrackingTimer();
 }
 
 bool AppDelegate::applicationShouldHandleReopen(const ActivationToken& token) {
-    scheduleReturn(token);
+    returns->scheduleReturn(token);
     return true;
 }
 
-void AppDelegate::applicationDidBecomeActive() { scheduleReturn(); }
+void AppDelegate::applicationDidBecomeActive() { returns->scheduleReturn(); }
 
 // It has no windows, so closing them can never be a reason to stop.
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() { return false; }
+
+void AppDelegate::menuOpenLast(const ActivationToken& token) { commands->menuOpenLast(token); }
+
+void AppDelegate::menuOpenNew(const ActivationToken& token) { commands->menuOpenNew(token); }
 
 }  // namespace tvl

@@ -1,23 +1,19 @@
 #pragma once
 
 #include <memory>
-#include <optional>
-#include <string>
 
-#include "app/command_debounce.hpp"
-#include "finder/finder_query.hpp"
+#include "app/menu_commands.hpp"
+#include "finder/folder_tracking.hpp"
 #include "platform/application.hpp"
-#include "platform/clock.hpp"
-#include "platform/dispatch.hpp"
 #include "platform/services.hpp"
-#include "return/target_decision.hpp"
+#include "return/return_flow.hpp"
 #include "store/last_folder_store.hpp"
 
 namespace tvl {
 
-// Owns all run-time state. Every field is touched on the main thread only;
-// background work gets copies and hands its results back to the main queue.
-class AppDelegate final : public ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
+// The application's delegate: hands each callback to the unit that owns it.
+// Main thread only.
+class AppDelegate final : public ApplicationDelegate {
 public:
     // Makes the store, and so resolves the data directory, now.
     static std::shared_ptr<AppDelegate> make(Services services);
@@ -29,51 +25,16 @@ public:
     void menuOpenLast(const ActivationToken& token = {}) override;
     void menuOpenNew(const ActivationToken& token = {}) override;
 
-    // Returns only when every check passed; otherwise ends the process with status 1.
-    void runSelfTest();
-
-    // Block the calling thread; safe on any thread, they touch no field.
-    FinderQueryResult queryFinderFrontPathDetailed() const;
-    std::optional<std::string> queryFinderFrontPath() const;
-
-    // The token goes with the trigger: kept when it is accepted, dropped with it otherwise.
-    void scheduleReturn(const ActivationToken& token = {});
-    void performReturn(const ActivationToken& token = {});
-    void showPermissionAlertOnce();
-
-    void trackFinderFolder();
-
-    void setupMenu();
-    // Outside the return flow. The saved folder opens at once; the file
-    // manager is asked off the main thread, and its folder opens on the answer.
-    void forceOpenSaved(const ActivationToken& token = {});
-    void openNewWindow(const ActivationToken& token = {});
-
-    bool isDir(const std::string& path) const;
-    void openFolder(const std::string& path, const ActivationToken& token = {});
-
 private:
     explicit AppDelegate(Services services);
 
     void launchNormally(const LaunchContext& launch);
-    void startTrackingTimer();
-    void findReturnTarget(std::optional<std::string> saved, const ActivationToken& token);
-    void completeReturn(const TargetDecision& decision, bool permissionDenied, const ActivationToken& token);
-    void completeTrackingPass(const FinderQueryResult& result);
-    void openFrontFolderElseHome(const std::optional<std::string>& finder, const ActivationToken& token);
-
-    LastFolderStore store;
-    Instant lastHandledAt = distantPast;
-    bool working = false;
-    bool polling = false;
-    Instant lastPermissionAlertAt = distantPast;
-    std::shared_ptr<RepeatingTimer> timer;
-    CommandDebounce openLastCommand;
-    CommandDebounce newWindowCommand;
-    // The open-last-folder command is waiting for the file manager's answer.
-    bool openLastPending = false;
 
     const Services services;
+    const std::shared_ptr<LastFolderStore> store;
+    const std::shared_ptr<ReturnFlow> returns;
+    const std::shared_ptr<FolderTracking> tracking;
+    const std::shared_ptr<MenuCommands> commands;
 };
 
 }  // namespace tvl

@@ -1,7 +1,10 @@
+#include "diag/self_test.hpp"
+
 #include <array>
 
-#include "app/app_delegate.hpp"
 #include "platform/file_location.hpp"
+#include "return/folder_operations.hpp"
+#include "return/target_decision.hpp"
 #include "store/data_directory.hpp"
 #include "text/text_equality.hpp"
 
@@ -15,7 +18,7 @@ constexpr const char* kStoredMissingPath = "/missing-path-tvl";
 
 }  // namespace
 
-void AppDelegate::runSelfTest() {
+void runSelfTest(Services services, LastFolderStore& store) {
     auto& files = services.files;
     auto& process = services.process;
 
@@ -24,12 +27,12 @@ void AppDelegate::runSelfTest() {
     const auto folderA = appendingPathComponent(scratch, "A");
     files.createDirectories(folderA);
 
-    const auto decide = [this, &scratch](std::optional<std::string> saved, std::optional<std::string> finder) {
+    const auto decide = [&files, &scratch](std::optional<std::string> saved, std::optional<std::string> finder) {
         return decideTarget({
             .saved = std::move(saved),
             .currentFinder = std::move(finder),
             .home = scratch,
-            .isDirectory = [this](const std::string& path) { return isDir(path); },
+            .isDirectory = [&files](const std::string& path) { return isDir(files, path); },
         });
     };
 
@@ -48,7 +51,7 @@ void AppDelegate::runSelfTest() {
         {kMissingPath, folderA.c_str(), TargetDecision::open(folderA)},
         {kMissingPath, kMissingPath, TargetDecision::newWindow(scratch)},
     }};
-    if (!isDir(folderA)) return fail();
+    if (!isDir(files, folderA)) return fail();
     for (const auto& check : decisionChecks) {
         if (!(decide(check.saved, check.currentFinder) == check.expected)) return fail();
     }

@@ -1,6 +1,5 @@
 #include "finder/finder_query.hpp"
 
-#include "app/app_delegate.hpp"
 #include "text/trimming.hpp"
 
 namespace tvl {
@@ -14,7 +13,7 @@ bool isPermissionRefusal(const ScriptError& error) {
 
 }  // namespace
 
-FinderQueryResult queryFinderFront(ScriptService& scripts) {
+FinderQueryResult queryFinderFrontPathDetailed(ScriptService& scripts) {
     const auto script = scripts.scriptWithSource(kFrontFolderScript);
     if (!script) return {};
     const auto run = script->executeAndReturnError();
@@ -24,9 +23,5 @@ FinderQueryResult queryFinderFront(ScriptService& scripts) {
     if (path.empty()) return {};
     return {.path = std::move(path), .permissionDenied = false};
 }
-
-FinderQueryResult AppDelegate::queryFinderFrontPathDetailed() const { return queryFinderFront(services.scripts); }
-
-std::optional<std::string> AppDelegate::queryFinderFrontPath() const { return queryFinderFrontPathDetailed().path; }
 
 }  // namespace tvl

@@ -18,6 +18,6 @@ struct FinderQueryResult {
 };
 
 // Runs the front-folder script once, blocking the calling thread; safe on any thread.
-FinderQueryResult queryFinderFront(ScriptService& scripts);
+FinderQueryResult queryFinderFrontPathDetailed(ScriptService& scripts);
 
 }  // namespace tvl

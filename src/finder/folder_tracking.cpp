@@ -1,4 +1,6 @@
-#include "app/app_delegate.hpp"
+#include "finder/folder_tracking.hpp"
+
+#include "return/folder_operations.hpp"
 #include "text/text_equality.hpp"
 
 namespace tvl {
@@ -9,32 +11,41 @@ constexpr double kTrackingInterval = 2.0;
 
 }  // namespace
 
-void AppDelegate::startTrackingTimer() {
+std::shared_ptr<FolderTracking> FolderTracking::make(Services services, std::shared_ptr<LastFolderStore> store,
+                                                     std::shared_ptr<const ReturnFlow> returns) {
+    return std::shared_ptr<FolderTracking>{new FolderTracking{services, std::move(store), std::move(returns)}};
+}
+
+FolderTracking::FolderTracking(Services platformServices, std::shared_ptr<LastFolderStore> lastFolder,
+                               std::shared_ptr<const ReturnFlow> returnFlow)
+    : store{std::move(lastFolder)}, returns{std::move(returnFlow)}, services{platformServices} {}
+
+void FolderTracking::startTrackingTimer() {
     timer = services.dispatch.scheduledTimer(kTrackingInterval, [weak = weak_from_this()] {
         if (const auto self = weak.lock()) self->trackFinderFolder();
     });
 }
 
-void AppDelegate::trackFinderFolder() {
+void FolderTracking::trackFinderFolder() {
     // A tick during a pass is dropped, not queued; a return has the right of way.
     if (polling) return;
-    if (working) return;
+    if (returns->isReturnInFlight()) return;
     polling = true;
     services.dispatch.asyncGlobal(QualityOfService::utility, [weak = weak_from_this()] {
         const auto self = weak.lock();
         if (!self) return;
-        auto result = self->queryFinderFrontPathDetailed();
+        auto result = queryFinderFrontPathDetailed(self->services.scripts);
         self->services.dispatch.async(
             [self, result = std::move(result)] { self->completeTrackingPass(result); });
     });
 }
 
-void AppDelegate::completeTrackingPass(const FinderQueryResult& result) {
+void FolderTracking::completeTrackingPass(const FinderQueryResult& result) {
     polling = false;
-    if (!result.path || !isDir(*result.path)) return;
+    if (!result.path || !isDir(services.files, *result.path)) return;
     // Rewritten only when it differs: staying in one folder writes nothing.
-    if (const auto saved = store.load(); saved && textEquals(*saved, *result.path)) return;
-    store.save(*result.path);
+    if (const auto saved = store->load(); saved && textEquals(*saved, *result.path)) return;
+    store->save(*result.path);
 }
 
 }  // namespace tvl

@@ -1,6 +1,7 @@
+#include "return/permission_notice.hpp"
+
 #include <memory>
 
-#include "app/app_delegate.hpp"
 #include "l10n/localize.hpp"
 
 namespace tvl {
@@ -14,7 +15,7 @@ constexpr double kModalDelay = 0.2;
 
 }  // namespace
 
-void AppDelegate::showPermissionAlertOnce() {
+void PermissionNotice::showPermissionAlertOnce() {
     // Counted from when an alert was scheduled; a clock set back keeps the window shut.
     if (timeIntervalSince(services.clock.now(), lastPermissionAlertAt) < kPermissionAlertInterval) return;
     lastPermissionAlertAt = services.clock.now();
@@ -26,7 +27,7 @@ void AppDelegate::showPermissionAlertOnce() {
     // Activated right before the modal run, not now: opening the home folder
     // brings the file manager to the front, and an alert of a program that is
     // no longer active would come up behind its window. The closure holds the
-    // alert and the application, not the delegate; it lives until the modal
+    // alert and the application, not the notice; it lives until the modal
     // run has ended.
     services.dispatch.asyncAfter(kModalDelay, [alert, &application = services.application] {
         application.activateIgnoringOtherApps();

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "diag/self_test.hpp"
 #include "support/delegate_fixture.hpp"
 
 namespace tvl {
@@ -14,7 +15,8 @@ class SelfTest : public test::DelegateFixture {
 protected:
     std::string scratch() const { return "/tmp/tvl-selftest-" + platform.process.lastUuid; }
     void run() {
-        makeDelegate()->runSelfTest();
+        LastFolderStore store{platform.files, platform.process};
+        runSelfTest(platform.services(), store);
         platform.dispatch.settle();
     }
 };

@@ -56,7 +56,7 @@ TEST(FinderQuery, TurnsEveryOutcomeOfTheScriptIntoAResult) {
         test::FakeScriptService scripts{log};
         scripts.acceptsSource = row.scriptCreated;
         scripts.answer(row.run);
-        EXPECT_EQ(queryFinderFront(scripts), row.expected);
+        EXPECT_EQ(queryFinderFrontPathDetailed(scripts), row.expected);
         EXPECT_EQ(scripts.lastSource, kFrontFolderScript);
         EXPECT_EQ(log.entries().size(), row.scriptCreated ? 1U : 0U) << "nothing runs without a script object";
     }

@@ -93,8 +93,8 @@ TEST_F(FolderTracking, SavesOnlyWhatDiffersFromTheSavedPath) {
         writeLastFolderFile(row.saved + "\n");
         row.finder(platform.scripts);
         platform.effects.clear();
-        delegate = nullptr;
-        makeDelegate()->trackFinderFolder();
+        tracking = nullptr;
+        makeTracking()->trackFinderFolder();
         completePass();
         std::vector<std::string> expected{"query"};
         if (row.expectedSave) expected.push_back("save " + *row.expectedSave);
@@ -144,18 +144,18 @@ TEST_F(FolderTracking, AFailedSaveIsTriedAgainByALaterPass) {
     std::ofstream{temporary / "blocker"} << "x";
     platform.process.environment["TVL_DATA_DIR"] = temporary / "blocker/data";
     platform.scripts.answerPath(finderFolder);
-    makeDelegate()->trackFinderFolder();
+    makeTracking()->trackFinderFolder();
     completePass();
     EXPECT_EQ(count("save"), 0U);
     std::filesystem::remove(temporary / "blocker");
-    delegate->trackFinderFolder();
+    tracking->trackFinderFolder();
     completePass();
     EXPECT_EQ(effects(), (std::vector<std::string>{"query", "query", "save " + finderFolder}));
 }
 
-TEST_F(FolderTracking, NoPassOnceTheDelegateIsGone) {
-    makeDelegate()->trackFinderFolder();
-    delegate.reset();
+TEST_F(FolderTracking, NoPassOnceTrackingIsGone) {
+    makeTracking()->trackFinderFolder();
+    tracking.reset();
     platform.dispatch.settle();
     EXPECT_TRUE(effects().empty());
 }

@@ -102,9 +102,9 @@ TEST_F(ActivationTokens, ADroppedTriggerDropsItsTokenAndNoLaterTriggerReusesIt) 
 
 TEST_F(ActivationTokens, ADelayedStepThatFindsAReturnInFlightDiscardsItsToken) {
     writeLastFolderFile(savedFolder + "\n");
-    makeDelegate();
-    delegate->performReturn(token("first"));
-    delegate->performReturn(token("second"));
+    makeReturnFlow();
+    returns->performReturn(token("first"));
+    returns->performReturn(token("second"));
     platform.dispatch.settle();
 
     EXPECT_EQ(opened(), (std::vector<std::string>{"discard second", "open " + savedFolder + " token first"}));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "l10n/text_pairs.hpp"
+#include "return/permission_notice.hpp"
 #include "support/delegate_fixture.hpp"
 
 namespace tvl {
@@ -8,11 +9,15 @@ namespace {
 
 class PermissionNotice : public test::DelegateFixture {
 protected:
-    PermissionNotice() { makeDelegate(); }
+    PermissionNotice() {
+        makeDelegate();
+        makeNotice();
+    }
 
+    void makeNotice() { notice.emplace(platform.services()); }
     void callAt(double seconds) {
         platform.clock.set(instantAfter(test::ManualClock::kStart, seconds));
-        delegate->showPermissionAlertOnce();
+        notice->showPermissionAlertOnce();
         platform.dispatch.advanceBy(0.2);
     }
     std::vector<double> alertTimes() const {
@@ -22,6 +27,8 @@ protected:
         }
         return times;
     }
+
+    std::optional<tvl::PermissionNotice> notice;
 };
 
 TEST_F(PermissionNotice, ComesAtMostOnceInThirtySecondsFromWhenItWasScheduled) {
@@ -41,7 +48,7 @@ TEST_F(PermissionNotice, ComesAtMostOnceInThirtySecondsFromWhenItWasScheduled) {
         SCOPED_TRACE(row.name);
         platform.alerts.shown.clear();
         platform.clock.set(test::ManualClock::kStart);
-        makeDelegate();
+        makeNotice();
         for (const double at : row.calls) callAt(at);
         EXPECT_EQ(alertTimes(), row.alertsUpAt);
     }
@@ -58,7 +65,7 @@ TEST_F(PermissionNotice, TextsFollowTheFirstPreferredLanguageWithOneButton) {
         SCOPED_TRACE(row.name);
         platform.alerts.shown.clear();
         platform.languages.tags = row.languages;
-        makeDelegate();
+        makeNotice();
         callAt(0.0);
         const auto text = [&](const TextPair& pair) { return std::string{row.chinese ? pair.chinese : pair.english}; };
         ASSERT_EQ(platform.alerts.shown.size(), 1U);

@@ -147,9 +147,9 @@ TEST_F(ReturnFlow, ClockSetBackDropsTriggersUntilItPassesTheLastOneAgain) {
 }
 
 TEST_F(ReturnFlow, PerformReturnStartsNothingWhileOneIsInFlight) {
-    makeDelegate();
-    delegate->performReturn();
-    delegate->performReturn();
+    makeReturnFlow();
+    returns->performReturn();
+    returns->performReturn();
     EXPECT_EQ(platform.dispatch.pendingGlobalWork(), 1U);
 }
 
@@ -159,8 +159,8 @@ TEST_F(ReturnFlow, DoesNothingOnceTheDelegateIsGone) {
     platform.dispatch.advanceBy(0.2);
     EXPECT_EQ(platform.dispatch.pendingGlobalWork(), 0U);
 
-    makeDelegate()->performReturn();
-    delegate.reset();
+    makeReturnFlow()->performReturn();
+    returns.reset();
     platform.dispatch.settle();
     EXPECT_TRUE(effects().empty()) << "no query, no completion";
 }

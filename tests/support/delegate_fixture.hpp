@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "app/app_delegate.hpp"
+#include "finder/folder_tracking.hpp"
+#include "return/return_flow.hpp"
+#include "store/last_folder_store.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/test_platform.hpp"
 
 namespace tvl::test {
 
-// A delegate on the test double, with real folders: "home", "saved" and
+// A delegate, or one of its units, on the test double, with real folders: "home", "saved" and
 // "finder" exist; the data directory starts empty.
 class DelegateFixture : public ::testing::Test {
 protected:
@@ -26,6 +29,15 @@ protected:
     }
 
     std::shared_ptr<AppDelegate>& makeDelegate() { return delegate = AppDelegate::make(platform.services()); }
+    // The units on their own, each on a store of its own made now, as the delegate makes its store.
+    std::shared_ptr<LastFolderStore> makeStore() {
+        return std::make_shared<LastFolderStore>(platform.files, platform.process);
+    }
+    std::shared_ptr<ReturnFlow>& makeReturnFlow() { return returns = ReturnFlow::make(platform.services(), makeStore()); }
+    std::shared_ptr<FolderTracking>& makeTracking() {
+        const auto store = makeStore();
+        return tracking = FolderTracking::make(platform.services(), store, ReturnFlow::make(platform.services(), store));
+    }
     // A new delegate launched with these options after the program path.
     void launchWith(const std::vector<std::string>& options) {
         platform.process.argumentList = {"/usr/bin/tovelin"};
@@ -57,6 +69,8 @@ protected:
     const std::string dataDir = temporary / "data";
     TestPlatform platform;
     std::shared_ptr<AppDelegate> delegate;
+    std::shared_ptr<ReturnFlow> returns;
+    std::shared_ptr<FolderTracking> tracking;
 };
 
 }  // namespace tvl::test

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/services.hpp"
+#include "store/last_folder_store.hpp"
+
+namespace tvl {
+
+// Checks the decision and, where the data directory was moved on purpose, the
+// store's round trip, and prints the outcome. Returns only when every check
+// passed; otherwise ends the process with status 1.
+void runSelfTest(Services services, LastFolderStore& store);
+
+}  // namespace tvl
