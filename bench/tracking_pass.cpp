@@ -25,7 +25,7 @@ int main() {
     std::filesystem::create_directories(folder);
     test::TestPlatform platform;
     platform.process.environment["TVL_DATA_DIR"] = temporary / "data";
-    platform.scripts.answerPath(folder);
+    platform.frontFolder.answerPath(folder);
     const auto store = std::make_shared<LastFolderStore>(platform.files, platform.process);
     const auto tracking = FolderTracking::make(platform.services(), store, ReturnFlow::make(platform.services(), store));
 

@@ -26,7 +26,7 @@ void AppDelegate::applicationDidFinishLaunching(const LaunchContext& launch) {
             services.process.exit(0);
             return;
         case LaunchMode::probeFinder:
-            services.process.writeLine(probeLine(queryFinderFrontPathDetailed(services.scripts).path));
+            services.process.writeLine(probeLine(queryFinderFrontPathDetailed(services.frontFolder).path));
             services.process.exit(0);
             return;
         case LaunchMode::help:

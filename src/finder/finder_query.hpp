@@ -2,9 +2,8 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
-#include "platform/script_service.hpp"
+#include "platform/front_folder.hpp"
 
 namespace tvl {
 
@@ -17,7 +16,7 @@ struct FinderQueryResult {
     friend bool operator==(const FinderQueryResult&, const FinderQueryResult&) = default;
 };
 
-// Runs the front-folder script once, blocking the calling thread; safe on any thread.
-FinderQueryResult queryFinderFrontPathDetailed(ScriptService& scripts);
+// Asks the file manager once, blocking the calling thread; safe on any thread.
+FinderQueryResult queryFinderFrontPathDetailed(FrontFolderService& fileManager);
 
 }  // namespace tvl

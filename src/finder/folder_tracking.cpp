@@ -34,7 +34,7 @@ void FolderTracking::trackFinderFolder() {
     services.dispatch.asyncGlobal(QualityOfService::utility, [weak = weak_from_this()] {
         const auto self = weak.lock();
         if (!self) return;
-        auto result = queryFinderFrontPathDetailed(self->services.scripts);
+        auto result = queryFinderFrontPathDetailed(self->services.frontFolder);
         self->services.dispatch.async(
             [self, result = std::move(result)] { self->completeTrackingPass(result); });
     });

@@ -7,7 +7,7 @@
 #include "platform/file_system.hpp"
 #include "platform/preferred_languages.hpp"
 #include "platform/process.hpp"
-#include "platform/script_service.hpp"
+#include "platform/front_folder.hpp"
 #include "platform/workspace.hpp"
 
 namespace tvl {
@@ -17,7 +17,7 @@ struct Services {
     FileSystem& files;
     Process& process;
     Workspace& workspace;
-    ScriptService& scripts;
+    FrontFolderService& frontFolder;
     PreferredLanguages& languages;
     Clock& clock;
     Dispatch& dispatch;

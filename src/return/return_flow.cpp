@@ -48,7 +48,7 @@ void ReturnFlow::findReturnTarget(std::optional<std::string> saved, const Activa
     FinderQueryResult finder;
     const auto isFolder = [this](const std::string& path) { return isDir(services.files, path); };
     // A remembered folder that still exists spares the file-manager query.
-    if (!(saved && isFolder(*saved))) finder = queryFinderFrontPathDetailed(services.scripts);
+    if (!(saved && isFolder(*saved))) finder = queryFinderFrontPathDetailed(services.frontFolder);
     const bool permissionDenied = finder.permissionDenied;
     auto decision = decideTarget({
         .saved = std::move(saved),

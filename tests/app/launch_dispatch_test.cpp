@@ -11,14 +11,14 @@ using LaunchDispatch = test::DelegateFixture;
 TEST_F(LaunchDispatch, ProbePrintsTheFrontFolderOrNothingAndEnds) {
     struct Row {
         const char* name;
-        std::function<void(test::FakeScriptService&)> finder;
+        std::function<void(test::FakeFrontFolder&)> finder;
         std::string line;
     };
     const Row rows[] = {
         {"a folder", [](auto& s) { s.answerPath(" /Users/a b/\u6587/\n"); }, "FINDER_PATH=/Users/a b/\u6587/"},
         {"no window", [](auto& s) { s.answerNoWindow(); }, "FINDER_PATH="},
-        {"permission refused", [](auto& s) { s.answerError(std::int64_t{-1743}); }, "FINDER_PATH="},
-        {"other failure", [](auto& s) { s.answerError(std::int64_t{-600}); }, "FINDER_PATH="},
+        {"permission refused", [](auto& s) { s.answerRefusal(); }, "FINDER_PATH="},
+        {"other failure", [](auto& s) { s.answerFailure(); }, "FINDER_PATH="},
         // A second line would read as a second answer.
         {"a line feed inside", [](auto& s) { s.answerPath("/a\nFINDER_PATH=/etc/"); }, "FINDER_PATH="},
         {"a carriage return inside", [](auto& s) { s.answerPath("/a\rb/"); }, "FINDER_PATH="},
@@ -33,7 +33,7 @@ TEST_F(LaunchDispatch, ProbePrintsTheFrontFolderOrNothingAndEnds) {
         platform.process.lines.clear();
         platform.process.exitStatus.reset();
         platform.effects.clear();
-        row.finder(platform.scripts);
+        row.finder(platform.frontFolder);
         launchWith({"--probe-finder"});
         EXPECT_EQ(platform.process.lines, std::vector<std::string>{row.line});
         EXPECT_EQ(platform.process.exitStatus, 0);

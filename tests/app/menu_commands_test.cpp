@@ -35,11 +35,11 @@ TEST_F(MenuCommands, OpenLastFolderOpensTheSavedAtOnceElseAsksOffTheMainThread) 
     struct Row {
         const char* name;
         std::optional<std::string> fileBytes;
-        std::function<void(test::FakeScriptService&)> finder;
+        std::function<void(test::FakeFrontFolder&)> finder;
         std::vector<std::string> expectedEffects;
     };
     const std::string saved = savedFolder, finder = finderFolder;
-    const auto answer = [](std::string text) { return [text](test::FakeScriptService& s) { s.answerPath(text); }; };
+    const auto answer = [](std::string text) { return [text](test::FakeFrontFolder& s) { s.answerPath(text); }; };
     const Row rows[] = {
         {"saved folder exists: no query, file not rewritten", saved + "\n", answer(finder), {"open " + saved}},
         {"saved folder gone: the front folder, saved then opened", "/gone\n", answer(finder + "/"),
@@ -47,7 +47,7 @@ TEST_F(MenuCommands, OpenLastFolderOpensTheSavedAtOnceElseAsksOffTheMainThread) 
         {"saved path is a regular file", saved + "/file\n", answer(finder),
          {"query", "save " + finder, "open " + finder}},
         {"nothing saved, permission refused: home, no notice", std::nullopt,
-         [](test::FakeScriptService& s) { s.answerError(std::int64_t{-1743}); }, {"query", "open " + home}},
+         [](test::FakeFrontFolder& s) { s.answerRefusal(); }, {"query", "open " + home}},
         {"nothing saved, no window: home", std::nullopt, answer(""), {"query", "open " + home}},
         {"front folder gone too: home", "/gone\n", answer("/also/gone"), {"query", "open " + home}},
     };
@@ -56,7 +56,7 @@ TEST_F(MenuCommands, OpenLastFolderOpensTheSavedAtOnceElseAsksOffTheMainThread) 
         std::filesystem::remove_all(dataDir);
         std::ofstream{saved + "/file"} << "x";
         if (row.fileBytes) writeLastFolderFile(*row.fileBytes);
-        row.finder(platform.scripts);
+        row.finder(platform.frontFolder);
         launch();
         platform.dispatch.settle();
         platform.effects.clear();
@@ -75,9 +75,9 @@ TEST_F(MenuCommands, OpenLastFolderOpensTheSavedAtOnceElseAsksOffTheMainThread) 
 }
 
 TEST_F(MenuCommands, OpenLastFolderWaitingForTheFileManagerHoldsNothingAndDropsFurtherRequests) {
-    platform.scripts.answerNoWindow();
+    platform.frontFolder.answerNoWindow();
     launchAndSettle();  // nothing saved: the launch's return opened home
-    platform.scripts.answerPath(finderFolder);
+    platform.frontFolder.answerPath(finderFolder);
 
     choose(kTexts.openLastFolderTitle);
     ASSERT_EQ(platform.dispatch.pendingGlobalWork(QoS::userInitiated), 1U)
@@ -171,7 +171,7 @@ TEST_F(MenuCommands, OpenLastFolderLetsTheNextTriggerPastTheDebounce) {
 }
 
 TEST_F(MenuCommands, RunAtOnceWhileAReturnIsInFlight) {
-    platform.scripts.answerPath(finderFolder);
+    platform.frontFolder.answerPath(finderFolder);
     launch();
     platform.dispatch.advanceBy(0.12);
     ASSERT_EQ(platform.dispatch.pendingGlobalWork(QoS::userInitiated), 1U) << "the return's query is held";

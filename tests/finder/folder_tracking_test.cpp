@@ -16,7 +16,7 @@ class FolderTracking : public test::DelegateFixture {
 protected:
     void launch() {
         writeLastFolderFile(savedFolder + "\n");
-        platform.scripts.answerPath(finderFolder);
+        platform.frontFolder.answerPath(finderFolder);
         makeDelegate()->applicationDidFinishLaunching();
         platform.dispatch.advanceBy(0.12);
         platform.dispatch.settle();
@@ -57,7 +57,7 @@ TEST_F(FolderTracking, AFolderWhoseNameIsNotUtf8IsNeverWritten) {
     const std::string latin1 = temporary / "caf\xE9";
     std::filesystem::create_directories(latin1);
     launch();
-    platform.scripts.answerPath(latin1 + "/");
+    platform.frontFolder.answerPath(latin1 + "/");
     for (int pass = 1; pass <= 3; ++pass) {
         SCOPED_TRACE(pass);
         advanceToSecond(2.0 * pass);
@@ -73,10 +73,10 @@ TEST_F(FolderTracking, SavesOnlyWhatDiffersFromTheSavedPath) {
     struct Row {
         const char* name;
         std::string saved;
-        std::function<void(test::FakeScriptService&)> finder;
+        std::function<void(test::FakeFrontFolder&)> finder;
         std::optional<std::string> expectedSave;
     };
-    const auto answer = [](std::string text) { return [text](test::FakeScriptService& s) { s.answerPath(text); }; };
+    const auto answer = [](std::string text) { return [text](test::FakeFrontFolder& s) { s.answerPath(text); }; };
     const Row rows[] = {
         {"same folder: not rewritten", finderFolder, answer(finderFolder), std::nullopt},
         {"canonically equivalent: not rewritten", temporary / "caf\u00E9", answer(temporary / "cafe\u0301"),
@@ -86,12 +86,12 @@ TEST_F(FolderTracking, SavesOnlyWhatDiffersFromTheSavedPath) {
         {"not a folder", savedFolder, answer(temporary / "nowhere"), std::nullopt},
         {"no window", savedFolder, answer(""), std::nullopt},
         {"permission refused, silently", savedFolder,
-         [](test::FakeScriptService& s) { s.answerError(std::int64_t{-1743}); }, std::nullopt},
+         [](test::FakeFrontFolder& s) { s.answerRefusal(); }, std::nullopt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         writeLastFolderFile(row.saved + "\n");
-        row.finder(platform.scripts);
+        row.finder(platform.frontFolder);
         platform.effects.clear();
         tracking = nullptr;
         makeTracking()->trackFinderFolder();
@@ -104,7 +104,7 @@ TEST_F(FolderTracking, SavesOnlyWhatDiffersFromTheSavedPath) {
 
 TEST_F(FolderTracking, DropsTicksWhileAPassIsInFlightAndKeepsTicking) {
     launch();
-    platform.scripts.answerNoWindow();
+    platform.frontFolder.answerNoWindow();
     advanceToSecond(2.0);
     advanceToSecond(4.0);
     EXPECT_EQ(platform.dispatch.pendingGlobalWork(QoS::utility), 1U) << "dropped, not queued";
@@ -143,7 +143,7 @@ TEST_F(FolderTracking, APassInFlightWhenAReturnStartsStillSavesAndTheLastSaveSta
 TEST_F(FolderTracking, AFailedSaveIsTriedAgainByALaterPass) {
     std::ofstream{temporary / "blocker"} << "x";
     platform.process.environment["TVL_DATA_DIR"] = temporary / "blocker/data";
-    platform.scripts.answerPath(finderFolder);
+    platform.frontFolder.answerPath(finderFolder);
     makeTracking()->trackFinderFolder();
     completePass();
     EXPECT_EQ(count("save"), 0U);

@@ -63,7 +63,7 @@ TEST_F(ActivationTokens, EachTriggerHandsItsTokenToTheWorkspaceWithTheFolder) {
 }
 
 TEST_F(ActivationTokens, TheTokenGoesWithTheFallbackFoldersToo) {
-    platform.scripts.answerPath(finderFolder);
+    platform.frontFolder.answerPath(finderFolder);
     launch({.isTrigger = true, .token = token("to-finder")});
     finish();
     std::filesystem::remove_all(finderFolder);

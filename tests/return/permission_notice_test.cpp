@@ -77,7 +77,7 @@ TEST_F(PermissionNotice, TextsFollowTheFirstPreferredLanguageWithOneButton) {
 }
 
 TEST_F(PermissionNotice, ARefusedReturnOpensHomeThenActivatesAndShowsTheAlertAFifthOfASecondLater) {
-    platform.scripts.answerError(std::int64_t{-1743});
+    platform.frontFolder.answerRefusal();
     delegate->applicationDidFinishLaunching();
     platform.dispatch.advanceBy(0.12);
     platform.dispatch.releaseGlobalWork();
@@ -96,7 +96,7 @@ TEST_F(PermissionNotice, ARefusedReturnOpensHomeThenActivatesAndShowsTheAlertAFi
 }
 
 TEST_F(PermissionNotice, TakesNoReturnWhileTheAlertIsUp) {
-    platform.scripts.answerError(std::int64_t{-1743});
+    platform.frontFolder.answerRefusal();
     platform.alerts.keepUp = true;
     delegate->applicationDidFinishLaunching();
     platform.dispatch.advanceBy(1.0);
@@ -122,9 +122,9 @@ TEST_F(PermissionNotice, TakesNoReturnWhileTheAlertIsUp) {
 }
 
 TEST_F(PermissionNotice, OnlyARefusalShowsIt) {
-    for (const auto& answer : {ScriptRun{.error = ScriptError{ScriptErrorNumber{std::int64_t{-600}}}, .resultText = std::nullopt},
-                               ScriptRun{.error = std::nullopt, .resultText = ""}}) {
-        platform.scripts.answer(answer);
+    for (const auto& answer : {FrontFolderAnswer{.folder = std::nullopt, .refused = false},
+                               FrontFolderAnswer{.folder = "", .refused = false}}) {
+        platform.frontFolder.answer(answer);
         platform.clock.advance(60.0);
         makeDelegate()->applicationDidFinishLaunching();
         platform.dispatch.advanceBy(1.0);

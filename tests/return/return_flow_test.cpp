@@ -31,12 +31,12 @@ TEST_F(ReturnFlow, OpensSavedElseFinderElseHomeAndRemembersOnlyWhatItOpens) {
     struct Row {
         const char* name;
         std::optional<std::string> fileBytes;  // written with the saved folder's path put in for "$saved"
-        std::function<void(test::FakeScriptService&)> finder;
+        std::function<void(test::FakeFrontFolder&)> finder;
         std::vector<std::string> expectedEffects;
         std::string fileAfter;
     };
     const std::string saved = savedFolder, finder = finderFolder;
-    const auto answer = [](std::string text) { return [text](test::FakeScriptService& s) { s.answerPath(text); }; };
+    const auto answer = [](std::string text) { return [text](test::FakeFrontFolder& s) { s.answerPath(text); }; };
     const Row rows[] = {
         {"saved folder exists: no query, rewritten", saved + "\n", answer(finder + "/"),
          {"save " + saved, "open " + saved}, saved + "\n"},
@@ -47,7 +47,7 @@ TEST_F(ReturnFlow, OpensSavedElseFinderElseHomeAndRemembersOnlyWhatItOpens) {
         {"nothing saved yet", std::nullopt, answer(finder),
          {"query", "save " + finder, "open " + finder}, finder + "\n"},
         {"permission refused: the notice, home, nothing saved", "/gone\n",
-         [](test::FakeScriptService& s) { s.answerError(std::int64_t{-1743}); },
+         [](test::FakeFrontFolder& s) { s.answerRefusal(); },
          {"query", "open " + home, "activate", "alert " + std::string{kTexts.permissionMessage.chinese}}, "/gone\n"},
         {"no window: home, nothing saved", "/gone\n", answer(""), {"query", "open " + home}, "/gone\n"},
         {"finder's folder gone too", "/gone\n", answer("/also/gone/"), {"query", "open " + home}, "/gone\n"},
@@ -58,7 +58,7 @@ TEST_F(ReturnFlow, OpensSavedElseFinderElseHomeAndRemembersOnlyWhatItOpens) {
         std::ofstream{saved + "/file"} << "x";
         if (row.fileBytes) writeLastFolderFile(*row.fileBytes);
         platform.effects.clear();
-        row.finder(platform.scripts);
+        row.finder(platform.frontFolder);
 
         makeDelegate()->applicationDidFinishLaunching();
         finish();
@@ -109,7 +109,7 @@ TEST_F(ReturnFlow, DebouncesTriggersWithinNineTenthsOfASecond) {
 }
 
 TEST_F(ReturnFlow, DropsTriggerWhileReturnInFlight) {
-    platform.scripts.answerPath(finderFolder);
+    platform.frontFolder.answerPath(finderFolder);
     makeDelegate();
     delegate->applicationDidBecomeActive();
     platform.dispatch.advanceBy(0.12);

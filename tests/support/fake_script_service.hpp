@@ -4,12 +4,12 @@
 #include <mutex>
 #include <string>
 
-#include "platform/script_service.hpp"
+#include "platform/macos/script_service.hpp"
 #include "support/effect_log.hpp"
 
 namespace tvl::test {
 
-// Answers every run with the scripted outcome and records each run as "query".
+// The macOS layer's script service, answering every run with the scripted outcome and recording each run as "query".
 class FakeScriptService final : public ScriptService {
 public:
     explicit FakeScriptService(EffectLog& log) : log{log} {}

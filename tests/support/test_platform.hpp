@@ -4,9 +4,9 @@
 #include "support/effect_log.hpp"
 #include "support/fake_alert_service.hpp"
 #include "support/fake_application.hpp"
+#include "support/fake_front_folder.hpp"
 #include "support/fake_languages.hpp"
 #include "support/fake_process.hpp"
-#include "support/fake_script_service.hpp"
 #include "support/fake_workspace.hpp"
 #include "support/manual_clock.hpp"
 #include "support/manual_dispatch.hpp"
@@ -20,7 +20,7 @@ struct TestPlatform {
     RecordingFileSystem files{effects};
     FakeProcess process;
     FakeWorkspace workspace{effects};
-    FakeScriptService scripts{effects};
+    FakeFrontFolder frontFolder{effects};
     FakeLanguages languages;
     ManualClock clock;
     ManualDispatch dispatch{clock};
@@ -28,7 +28,7 @@ struct TestPlatform {
     FakeAlertService alerts{effects, clock};
 
     Services services() {
-        return {files, process, workspace, scripts, languages, clock, dispatch, application, alerts};
+        return {files, process, workspace, frontFolder, languages, clock, dispatch, application, alerts};
     }
 };
 

@@ -25,7 +25,7 @@ LinuxPlatform::LinuxPlatform(int argc, char** argv, LaunchNeeds needs) : process
 Application& LinuxPlatform::application() { return session->application(); }
 
 Services LinuxPlatform::services() {
-    return {files,     process, session->workspace(),   scripts, languages, clock, session->dispatch(),
+    return {files,         process, session->workspace(), frontFolder, languages, clock, session->dispatch(),
             application(), session->alerts()};
 }
 

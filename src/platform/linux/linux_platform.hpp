@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/dbus_script_service.hpp"
+#include "platform/linux/file_manager/front_folder_query.hpp"
 #include "platform/linux/linux_process.hpp"
 #include "platform/linux/locale_languages.hpp"
 #include "platform/linux/session.hpp"
@@ -32,9 +32,9 @@ private:
     PosixFileSystem files;
     LinuxProcess process;
     // Shared by the workspace, which notes each folder it shows, and the
-    // script service, which counts that folder as the front one.
+    // front-folder query, which counts that folder as the front one.
     ShownFolders shownFolders;
-    DbusScriptService scripts{shownFolders};
+    FrontFolderQuery frontFolder{shownFolders};
     LocaleLanguages languages;
     SystemClock clock;
     std::unique_ptr<Session> session;

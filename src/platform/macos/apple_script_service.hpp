@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/script_service.hpp"
+#include "platform/macos/script_service.hpp"
 
 namespace tvl {
 

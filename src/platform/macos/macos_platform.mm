@@ -5,6 +5,7 @@
 #include "platform/macos/appkit_application.hpp"
 #include "platform/macos/gcd_dispatch.hpp"
 #include "platform/macos/macos_services.hpp"
+#include "platform/macos/script_front_folder.hpp"
 #include "platform/posix/posix_file_system.hpp"
 #include "platform/posix/system_clock.hpp"
 
@@ -18,7 +19,7 @@ public:
 
     Application& application() override { return app; }
     Services services() override {
-        return {files, process, workspace, scripts, languages, clock, dispatch, app, alerts};
+        return {files, process, workspace, frontFolder, languages, clock, dispatch, app, alerts};
     }
 
 private:
@@ -27,6 +28,7 @@ private:
     MacProcess process;
     MacWorkspace workspace;
     AppleScriptService scripts;
+    ScriptFrontFolder frontFolder{scripts};
     MacPreferredLanguages languages;
     SystemClock clock;
     GcdDispatch dispatch;

@@ -12,82 +12,48 @@
 #include "e2e/fake_file_manager_fixture.hpp"
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
-#include "finder/finder_query.hpp"
 #include "linux/scoped_variable.hpp"
-#include "platform/linux/dbus_script_service.hpp"
+#include "platform/linux/file_manager/front_folder_query.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl::e2e {
 namespace {
 
-ScriptRun runQuery(DbusScriptService& service) {
-    const auto script = service.scriptWithSource(kFrontFolderScript);
-    if (!script) return {.error = ScriptError{std::nullopt}, .resultText = std::nullopt};
-    return script->executeAndReturnError();
-}
+const FrontFolderAnswer kNoFolder{.folder = std::nullopt, .refused = false};
 
-std::optional<std::int64_t> errorNumber(const ScriptRun& run) {
-    if (!run.error || !run.error->errorNumber) return std::nullopt;
-    const auto* number = std::get_if<std::int64_t>(&*run.error->errorNumber);
-    return number != nullptr ? std::optional{*number} : std::nullopt;
-}
-
-class DbusScriptServiceOnBus : public FakeFileManagerFixture {
+class FrontFolderQueryOnBus : public FakeFileManagerFixture {
 protected:
     // Read when the service is made, as the program's own environment is.
     test::ScopedVariable session{"DBUS_SESSION_BUS_ADDRESS", bus.address()};
     ShownFolders shown;
-    DbusScriptService service{shown};
+    FrontFolderQuery query{shown};
 };
 
-TEST_F(DbusScriptServiceOnBus, AcceptsOnlyTheFrontFolderScript) {
-    EXPECT_NE(service.scriptWithSource(kFrontFolderScript), nullptr);
-    EXPECT_EQ(service.scriptWithSource(std::string{kFrontFolderScript} + "\n"), nullptr);
-    EXPECT_EQ(service.scriptWithSource("tell application \"Finder\" to quit"), nullptr);
-    EXPECT_EQ(service.scriptWithSource(""), nullptr);
-}
-
-TEST_F(DbusScriptServiceOnBus, AnswersTheFolderOrAnErrorNumber) {
+TEST_F(FrontFolderQueryOnBus, AnswersTheFolderOrNoneAndTellsARefusal) {
     const auto a = folder("a b #%");
     struct Row {
         const char* name;
         std::string control;
-        std::optional<std::int64_t> error;
-        std::optional<std::string> text;
+        FrontFolderAnswer expected;
     };
     const Row rows[] = {
-        {"a folder", windowLine("/w/1", {a}), std::nullopt, a + "/"},
-        {"the root folder", "window /w/1 file:///\n", std::nullopt, "/"},
-        {"no window", "", std::nullopt, ""},
-        {"another scheme", "window /w/1 sftp://host/a\n", std::nullopt, ""},
-        {"a remote host's file", "window /w/1 file://elsewhere/a\n", std::nullopt, ""},
-        {"access refused", "answer deny\n" + windowLine("/w/1", {a}), kPermissionDeniedErrorNumber, std::nullopt},
-        {"wrong type", "answer wrong-type\n", kFileManagerNoWindowListErrorNumber, std::nullopt},
-        {"no such property", "answer no-property\n", kFileManagerNoWindowListErrorNumber, std::nullopt},
+        {"a folder", windowLine("/w/1", {a}), {a + "/", false}},
+        {"the root folder", "window /w/1 file:///\n", {"/", false}},
+        {"no window", "", kNoFolder},
+        {"another scheme", "window /w/1 sftp://host/a\n", {"", false}},
+        {"a remote host's file", "window /w/1 file://elsewhere/a\n", {"", false}},
+        {"access refused", "answer deny\n" + windowLine("/w/1", {a}), {std::nullopt, true}},
+        {"wrong type", "answer wrong-type\n", kNoFolder},
+        {"no such property", "answer no-property\n", kNoFolder},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         fake.control(row.control);
-        const auto run = runQuery(service);
-        EXPECT_EQ(run.error.has_value(), row.error.has_value());
-        EXPECT_EQ(errorNumber(run), row.error);
-        EXPECT_EQ(run.resultText, row.text);
+        EXPECT_EQ(query.askFrontFolder(), row.expected);
     }
 }
 
-TEST_F(DbusScriptServiceOnBus, TimesOutOnAFileManagerThatNeverAnswers) {
-    fake.control("answer hang\n");
-    EXPECT_EQ(errorNumber(runQuery(service)), kFileManagerTimedOutErrorNumber);
-}
-
-TEST_F(DbusScriptServiceOnBus, ReportsAFileManagerThatIsGone) {
-    ASSERT_TRUE(fake.process().terminate(5s).has_value());
-    BusClient client{bus.address()};
-    ASSERT_TRUE(waitFor([&] { return !client.hasOwner("org.freedesktop.FileManager1"); }, 5s));
-    EXPECT_EQ(errorNumber(runQuery(service)), kFileManagerNotRunningErrorNumber);
-}
-
-TEST_F(DbusScriptServiceOnBus, FollowsNewWindowsNavigationsAndTheFolderJustShown) {
+TEST_F(FrontFolderQueryOnBus, FollowsNewWindowsNavigationsAndTheFolderJustShown) {
     const auto a = folder("a");
     const auto b = folder("b \u00E9");
     const auto c = folder("c");
@@ -125,30 +91,25 @@ TEST_F(DbusScriptServiceOnBus, FollowsNewWindowsNavigationsAndTheFolderJustShown
             const auto show = shown.noteShown(*step.justShown);
             if (step.windowsAfterShow) shown.noteWindowsAfterShow(show, *step.windowsAfterShow);
         }
-        const auto run = runQuery(service);
-        EXPECT_FALSE(run.error.has_value());
-        EXPECT_EQ(run.resultText, step.text);
+        EXPECT_EQ(query.askFrontFolder(), (FrontFolderAnswer{step.text, false}));
     }
 }
 
-TEST_F(DbusScriptServiceOnBus, AnswersCallsFromSeveralThreadsAtOnce) {
+TEST_F(FrontFolderQueryOnBus, AnswersCallsFromSeveralThreadsAtOnce) {
     const auto a = folder("a");
     const auto b = folder("b");
     fake.control(windowLine("/w/2", {b}) + windowLine("/w/1", {a}));
-    std::vector<std::vector<ScriptRun>> answers(6);
+    std::vector<std::vector<FrontFolderAnswer>> answers(6);
     {
         std::vector<std::jthread> threads;
         for (auto& answered : answers) {
             threads.emplace_back([&] {
-                for (int call = 0; call < 20; ++call) answered.push_back(runQuery(service));
+                for (int call = 0; call < 20; ++call) answered.push_back(query.askFrontFolder());
             });
         }
     }
     for (const auto& answered : answers) {
-        for (const auto& run : answered) {
-            EXPECT_FALSE(run.error.has_value());
-            EXPECT_EQ(run.resultText, b + "/");
-        }
+        for (const auto& answer : answered) EXPECT_EQ(answer, (FrontFolderAnswer{b + "/", false}));
     }
 }
 
@@ -162,33 +123,33 @@ std::size_t openSockets() {
     return sockets;
 }
 
-TEST_F(DbusScriptServiceOnBus, KeepsOneConnectionForItsCallsAndClosesItWhenGone) {
+TEST_F(FrontFolderQueryOnBus, KeepsOneConnectionForItsCallsAndClosesItWhenGone) {
     fake.control(windowLine("/w/1", {folder("a")}));
     const std::size_t before = openSockets();
     {
-        DbusScriptService another{shown};
-        for (int call = 0; call < 10; ++call) EXPECT_FALSE(runQuery(another).error.has_value());
+        FrontFolderQuery another{shown};
+        for (int call = 0; call < 10; ++call) EXPECT_TRUE(another.askFrontFolder().folder.has_value());
         EXPECT_EQ(openSockets(), before + 1);
     }
     EXPECT_EQ(openSockets(), before);
 }
 
-TEST_F(DbusScriptServiceOnBus, TriesTheBusAddressesInTurn) {
+TEST_F(FrontFolderQueryOnBus, TriesTheBusAddressesInTurn) {
     const auto a = folder("a");
     fake.control(windowLine("/w/1", {a}));
     const std::string unusable = "unix:path=" + root.path() + "/no-bus-here;tcp:host=localhost;";
     const test::ScopedVariable addresses{"DBUS_SESSION_BUS_ADDRESS", unusable + bus.address()};
-    DbusScriptService another{shown};
-    EXPECT_EQ(runQuery(another).resultText, a + "/");
+    FrontFolderQuery another{shown};
+    EXPECT_EQ(another.askFrontFolder().folder, a + "/");
 }
 
-TEST(DbusScriptServiceWithoutBus, ReportsTheFileManagerAsNotRunning) {
+TEST(FrontFolderQueryWithoutBus, ReportsTheFileManagerAsNotRunning) {
     const test::TemporaryDirectory runtime;
     const test::ScopedVariable runtimeDirectory{"XDG_RUNTIME_DIR", runtime.path()};
     const test::ScopedVariable none{"DBUS_SESSION_BUS_ADDRESS", nullptr};
     ShownFolders shown;
-    DbusScriptService service{shown};
-    EXPECT_EQ(errorNumber(runQuery(service)), kFileManagerNotRunningErrorNumber);
+    FrontFolderQuery query{shown};
+    EXPECT_EQ(query.askFrontFolder(), kNoFolder);
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 
 namespace tvl {
 
-// The script service's error number for a refused automation permission.
+// AppleScript's error number for a refused automation permission.
 inline constexpr std::int64_t kPermissionDeniedErrorNumber = -1743;
 
 // The one script the program runs: the front window's folder, or the empty
-// text when there is none. A script service may accept no other.
+// text when there is none.
 inline constexpr std::string_view kFrontFolderScript =
     "tell application \"Finder\"\n"
     "  if (count of windows) is 0 then return \"\"\n"

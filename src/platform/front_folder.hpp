@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tvl {
+
+// What the file manager said about its front window's folder.
+struct FrontFolderAnswer {
+    // Its own text for the folder, untrimmed; absent when it named none.
+    std::optional<std::string> folder;
+    // The user has not allowed the program to control the file manager.
+    bool refused = false;
+
+    friend bool operator==(const FrontFolderAnswer&, const FrontFolderAnswer&) = default;
+};
+
+// Safe to use from several threads at once.
+class FrontFolderService {
+public:
+    virtual ~FrontFolderService() = default;
+    // Asks the file manager once, blocking the calling thread until it has
+    // answered or failed; every failure is an answer without a folder.
+    virtual FrontFolderAnswer askFrontFolder() = 0;
+};
+
+}  // namespace tvl

@@ -1,0 +1,70 @@
+#include "platform/linux/file_manager/front_folder_query.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/linux/dbus/open_windows_reply.hpp"
+#include "platform/linux/file_uri.hpp"
+
+namespace tvl {
+
+namespace {
+
+const FrontFolderAnswer kNoFolder{.folder = std::nullopt, .refused = false};
+const FrontFolderAnswer kRefused{.folder = std::nullopt, .refused = true};
+
+// One spelling per location, so that the tracker compares them as text.
+std::vector<FileManagerWindow> normalised(std::vector<FileManagerWindow> windows) {
+    for (auto& window : windows) {
+        for (auto& location : window.locations) location = normalisedLocation(location);
+    }
+    return windows;
+}
+
+ShownLocation normalised(ShownLocation shown) {
+    shown.location = normalisedLocation(shown.location);
+    if (shown.windowsAfter) shown.windowsAfter = normalised(std::move(*shown.windowsAfter));
+    return shown;
+}
+
+FrontFolderAnswer answerFor(const std::optional<std::string>& location) {
+    if (!location) return kNoFolder;
+    return {.folder = folderTextFor(*location), .refused = false};
+}
+
+}  // namespace
+
+FrontFolderQuery::FrontFolderQuery(ShownFolders& shown)
+    : shown{shown}, bus{sessionBusAddresses(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"))} {}
+
+FrontFolderAnswer FrontFolderQuery::askFrontFolder() {
+    std::uint64_t ticket = 0;
+    {
+        const std::lock_guard lock{mutex};
+        ticket = ++lastIssued;
+    }
+
+    const auto result = bus.call(openWindowsQuery(), std::chrono::milliseconds{kFileManagerCallTimeoutMs});
+    if (std::holds_alternative<DbusFailure>(result)) return kNoFolder;
+    const auto& reply = std::get<DbusMessage>(result);
+    if (reply.is(DbusMessageType::error)) {
+        return reply.errorName == "org.freedesktop.DBus.Error.AccessDenied" ? kRefused : kNoFolder;
+    }
+    auto windows = openWindowsFromReply(reply);
+    if (!windows) return kNoFolder;
+    auto locations = normalised(std::move(*windows));
+
+    const std::lock_guard lock{mutex};
+    if (ticket < lastApplied) return answerFor(tracker.lastFront());
+    lastApplied = ticket;
+    std::optional<ShownLocation> shownLocation;
+    if (auto folder = shown.takeShown()) shownLocation = normalised(std::move(*folder));
+    return answerFor(tracker.front(std::move(locations), std::move(shownLocation)));
+}
+
+}  // namespace tvl

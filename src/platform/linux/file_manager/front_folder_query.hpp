@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "platform/front_folder.hpp"
+#include "platform/linux/dbus/dbus_connection_pool.hpp"
+#include "platform/linux/front_location_tracker.hpp"
+#include "platform/linux/shown_folders.hpp"
+
+namespace tvl {
+
+// Long enough for a busy file manager, short enough that a hung one costs one
+// tracking tick or so rather than the bus's 25-second default.
+inline constexpr int kFileManagerCallTimeoutMs = 3000;
+
+// Answers the front folder from the file manager's OpenWindowsWithLocations
+// property (org.freedesktop.FileManager1), asked synchronously on the calling
+// thread over the session bus that the environment names when the query is
+// made. The bus's AccessDenied is the refusal; any other failure (no bus, no
+// owner, no answer in time, no such property, a reply of the wrong type) is
+// no folder.
+class FrontFolderQuery final : public FrontFolderService {
+public:
+    explicit FrontFolderQuery(ShownFolders& shown);
+
+    FrontFolderAnswer askFrontFolder() override;
+
+private:
+    ShownFolders& shown;
+    // Its own connections, without GLib: every mode asks the file manager,
+    // and the diagnostic modes must start without loading GLib.
+    DbusConnectionPool bus;
+    std::mutex mutex;
+    FrontLocationTracker tracker;
+    // Calls overlap; a reply older than one already seen must not undo what
+    // the newer one showed.
+    std::uint64_t lastIssued = 0;
+    std::uint64_t lastApplied = 0;
+};
+
+}  // namespace tvl
