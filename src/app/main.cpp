@@ -24,6 +24,5 @@ int main(int argc, char** argv) {
     // The store, and so the data directory, is settled here, before the event loop starts.
     delegate = new std::shared_ptr<tvl::AppDelegate>{tvl::AppDelegate::make(app->services())};
     app->application().setDelegate(**delegate);
-    app->application().setActivationPolicyRegular();
     return app->application().run();
 }

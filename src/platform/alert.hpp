@@ -12,8 +12,9 @@ public:
     virtual void setMessageText(std::string_view text) = 0;
     virtual void setInformativeText(std::string_view text) = 0;
     virtual void addButtonWithTitle(std::string_view title) = 0;
-    // Shows the alert until the user answers. Which button was pressed is not reported.
-    virtual void runModal() = 0;
+    // Shows the notice, to stay until the user answers where it waits for an
+    // answer; returns at once. Which button was pressed is not reported.
+    virtual void show() = 0;
 };
 
 class AlertService {

@@ -34,7 +34,6 @@ public:
     virtual ~Application() = default;
     // Not owned: the entry point keeps the delegate for the whole process.
     virtual void setDelegate(ApplicationDelegate& delegate) = 0;
-    virtual void setActivationPolicyRegular() = 0;
     // The event loop; returns the exit status when it ends.
     virtual int run() = 0;
 
@@ -43,8 +42,9 @@ public:
     // The platform's standard way to end the program: the event loop ends and
     // the process exits with status 0.
     virtual void terminate() = 0;
-    // Brings the program to the front, even while another one is active.
-    virtual void activateIgnoringOtherApps() = 0;
+    // Brings the program to the front, even while another one is active,
+    // where the platform lets a program do so; nothing where it does not.
+    virtual void bringForward() = 0;
 };
 
 }  // namespace tvl

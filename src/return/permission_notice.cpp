@@ -30,8 +30,8 @@ void PermissionNotice::showPermissionAlertOnce() {
     // alert and the application, not the notice; it lives until the modal
     // run has ended.
     services.dispatch.asyncAfter(kModalDelay, [alert, &application = services.application] {
-        application.activateIgnoringOtherApps();
-        alert->runModal();
+        application.bringForward();
+        alert->show();
     });
 }
 

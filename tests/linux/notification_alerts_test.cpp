@@ -128,7 +128,7 @@ void show(NotificationAlerts& alerts, const std::string& summary = "Summary") {
     alert->setMessageText(summary);
     alert->setInformativeText("Body");
     alert->addButtonWithTitle("OK");
-    alert->runModal();
+    alert->show();
 }
 
 bool isOpen(const NotificationAlerts& alerts, guint32 id) {
@@ -160,7 +160,7 @@ TEST(NotificationAlerts, SendsTheAlertAsANotificationThatStaysWithoutWaitingForT
         alert->setMessageText("Allow <b>this</b> & that");
         alert->setInformativeText(body);
         alert->addButtonWithTitle("好");
-        alert->runModal();
+        alert->show();
         // Back before the server, on this same main context, could have been asked.
         EXPECT_TRUE(server.notified.empty());
         alert.reset();

@@ -42,7 +42,7 @@ private:
         void setMessageText(std::string_view text) override { contents.message = text; }
         void setInformativeText(std::string_view text) override { contents.informative = text; }
         void addButtonWithTitle(std::string_view title) override { contents.buttons.emplace_back(title); }
-        void runModal() override {
+        void show() override {
             contents.at = owner.clock.now();
             owner.shown.push_back(contents);
             owner.log.record("alert " + contents.message);

@@ -17,7 +17,6 @@ public:
 
     // The tests choose items for a delegate of their own: see choose().
     void setDelegate(ApplicationDelegate&) override {}
-    void setActivationPolicyRegular() override {}
     int run() override { return 0; }
     void setMainMenu(const Menu& menu) override {
         if (onSetMainMenu) onSetMainMenu();
@@ -25,7 +24,7 @@ public:
         mainMenu = menu;
     }
     void terminate() override { log.record("terminate"); }
-    void activateIgnoringOtherApps() override { log.record("activate"); }
+    void bringForward() override { log.record("activate"); }
 
     // The item of the installed menu's application submenu with this title.
     const MenuItem* item(const std::string& title) const {

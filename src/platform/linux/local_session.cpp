@@ -108,11 +108,10 @@ public:
     explicit LocalApplication(LocalMainQueue& mainQueue) : mainQueue{mainQueue} {}
 
     void setDelegate(ApplicationDelegate& applicationDelegate) override { delegate = &applicationDelegate; }
-    void setActivationPolicyRegular() override {}
     // The diagnostic modes end inside the launch callback: no menu, no quit, nothing to raise.
     void setMainMenu(const Menu&) override {}
     void terminate() override {}
-    void activateIgnoringOtherApps() override {}
+    void bringForward() override {}
     int run() override {
         if (delegate != nullptr) delegate->applicationDidFinishLaunching();
         mainQueue.serveForever();

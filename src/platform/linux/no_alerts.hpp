@@ -18,7 +18,7 @@ private:
         void setMessageText(std::string_view) override {}
         void setInformativeText(std::string_view) override {}
         void addButtonWithTitle(std::string_view) override {}
-        void runModal() override {}
+        void show() override {}
     };
 };
 

@@ -4,7 +4,7 @@
 
 namespace tvl {
 
-// NSAlert. runModal returns at once: the modal run starts from the main run
+// NSAlert, run modally. show returns at once: the modal run starts from the main run
 // loop as soon as the caller's own main-queue work has finished, and no menu
 // is open.
 class AppKitAlertService final : public AlertService {

@@ -30,7 +30,7 @@ public:
         }
     }
 
-    void runModal() override {
+    void show() override {
         @autoreleasepool {
             NSAlert* shown = alert;
             // From a run-loop timer, not from the main-queue block that calls

@@ -14,12 +14,11 @@ public:
     ~AppKitApplication() override;
 
     void setDelegate(ApplicationDelegate& delegate) override;
-    void setActivationPolicyRegular() override;
     int run() override;
 
     void setMainMenu(const Menu& menu) override;
     void terminate() override;
-    void activateIgnoringOtherApps() override;
+    void bringForward() override;
 
 private:
     struct Impl;

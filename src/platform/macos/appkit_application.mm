@@ -116,14 +116,10 @@ void AppKitApplication::setDelegate(ApplicationDelegate& delegate) {
     }
 }
 
-void AppKitApplication::setActivationPolicyRegular() {
-    @autoreleasepool {
-        [impl->application setActivationPolicy:NSApplicationActivationPolicyRegular];
-    }
-}
-
 int AppKitApplication::run() {
     @autoreleasepool {
+        // A regular application: a Dock icon, a menu bar, activation.
+        [impl->application setActivationPolicy:NSApplicationActivationPolicyRegular];
         [impl->application run];
     }
     return 0;
@@ -141,7 +137,7 @@ void AppKitApplication::terminate() {
     }
 }
 
-void AppKitApplication::activateIgnoringOtherApps() {
+void AppKitApplication::bringForward() {
     @autoreleasepool {
         // macOS 14 deprecates the forced form for a cooperative one.
         if (@available(macOS 14.0, *)) {

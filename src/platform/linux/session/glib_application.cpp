@@ -44,7 +44,6 @@ GlibApplication::GlibApplication(std::vector<std::string> commandLine, Workspace
 void GlibApplication::setDelegate(ApplicationDelegate& applicationDelegate) { delegate = &applicationDelegate; }
 
 // Every GLib application is a regular one: it has no other policy to set.
-void GlibApplication::setActivationPolicyRegular() {}
 
 int GlibApplication::run() {
     const auto flags = startedAsService ? G_APPLICATION_IS_SERVICE : G_APPLICATION_DEFAULT_FLAGS;
@@ -138,7 +137,7 @@ void GlibApplication::terminate() {
 }
 
 // The program has no window to raise.
-void GlibApplication::activateIgnoringOtherApps() {}
+void GlibApplication::bringForward() {}
 
 void GlibApplication::scheduleLaunch() {
     // From inside the loop, ahead of any D-Bus call already waiting.

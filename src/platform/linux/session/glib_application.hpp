@@ -50,11 +50,10 @@ public:
     GlibApplication& operator=(const GlibApplication&) = delete;
 
     void setDelegate(ApplicationDelegate& delegate) override;
-    void setActivationPolicyRegular() override;
     int run() override;
     void setMainMenu(const Menu& menu) override;
     void terminate() override;
-    void activateIgnoringOtherApps() override;
+    void bringForward() override;
 
 private:
     // The primary instance's startup, inside registration, before the loop runs.

@@ -84,7 +84,7 @@ public:
     void setInformativeText(std::string_view text) override { notice.body = text; }
     void addButtonWithTitle(std::string_view title) override { notice.buttons.emplace_back(title); }
     // Returns at once: nothing waits for the user while the notification is up.
-    void runModal() override { alerts.post(notice); }
+    void show() override { alerts.post(notice); }
 
 private:
     NotificationAlerts& alerts;
