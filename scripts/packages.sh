@@ -39,5 +39,7 @@ optional_test_packages=(nautilus xvfb scrot xdotool lintian bindfs "${macos_chec
 optional_test_packages+=(dunst)
 # The throwaway desktop of `scripts/run --demo`.
 demo_packages=(nautilus xvfb dbus-daemon scrot xdotool)
+# The bench's baseline poller (bench/sd_bus_poller.c), and real Nautilus to poll.
+bench_packages=(libsystemd-dev nautilus xvfb)
 # The libFuzzer targets: clang and its fuzzer runtime.
 fuzz_packages=(clang libclang-rt-14-dev)
