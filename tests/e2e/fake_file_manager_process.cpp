@@ -17,7 +17,8 @@ std::string windowLine(const std::string& id, const std::vector<std::string>& fo
 }
 
 std::string windowOpenedAfterShow(std::size_t queries, const std::string& id, const std::vector<std::string>& folders) {
-    return "window-after-show " + std::to_string(queries) + windowLine(id, folders).substr(std::string_view{"window"}.size());
+    const auto window = windowLine(id, folders).substr(std::string_view{"window"}.size());
+    return "window-after-show " + std::to_string(queries) + window;
 }
 
 }  // namespace tvl::e2e

@@ -132,7 +132,8 @@ TEST_F(PosixFileSystemTest, AFailedWriteLeavesTheFileAsItWasAndNoTemporaryFile) 
         EXPECT_FALSE(journaled.writeTextAtomically(temporary / "file", "new\n"));
         EXPECT_EQ(journaled.readFile(temporary / "file", 64), "old\n");
         EXPECT_EQ(namesIn(temporary.path()), before);
-        const bool renamed = std::ranges::any_of(journal.calls, [](const auto& call) { return call.starts_with("rename"); });
+        const bool renamed =
+            std::ranges::any_of(journal.calls, [](const std::string& call) { return call.starts_with("rename"); });
         EXPECT_EQ(renamed, journal.failing == "rename") << "nothing unflushed is put in place";
     }
 }
