@@ -28,8 +28,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/session/glib_ref.hpp"
