@@ -29,8 +29,9 @@ public:
     void menuOpenLast(const ActivationToken& token = {}) override;
     void menuOpenNew(const ActivationToken& token = {}) override;
 
-    // Returns only when every check passed; otherwise ends the process with status 1.
-    void runSelfTest();
+    // Returns only when every check passed; otherwise ends the process with
+    // status 1. A test passes a faulty decision `rule` to see a check catch it.
+    void runSelfTest(TargetDecision (*rule)(const TargetCandidates&) = decideTarget);
 
     // Block the calling thread; safe on any thread, they touch no field.
     FinderQueryResult queryFinderFrontPathDetailed() const;

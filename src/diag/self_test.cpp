@@ -15,7 +15,7 @@ constexpr const char* kStoredMissingPath = "/missing-path-tvl";
 
 }  // namespace
 
-void AppDelegate::runSelfTest() {
+void AppDelegate::runSelfTest(TargetDecision (*rule)(const TargetCandidates&)) {
     auto& files = services.files;
     auto& process = services.process;
 
@@ -24,8 +24,8 @@ void AppDelegate::runSelfTest() {
     const auto folderA = appendingPathComponent(scratch, "A");
     files.createDirectories(folderA);
 
-    const auto decide = [this, &scratch](std::optional<std::string> saved, std::optional<std::string> finder) {
-        return decideTarget({
+    const auto decide = [this, &scratch, rule](std::optional<std::string> saved, std::optional<std::string> finder) {
+        return rule({
             .saved = std::move(saved),
             .currentFinder = std::move(finder),
             .home = scratch,
@@ -43,12 +43,13 @@ void AppDelegate::runSelfTest() {
         const char* currentFinder;
         TargetDecision expected;
     };
+    // The first also fails when A could not be made: neither it nor "/nope"
+    // is then a folder to open.
     const std::array<DecisionCheck, 3> decisionChecks{{
         {folderA.c_str(), "/nope", TargetDecision::open(folderA)},
         {kMissingPath, folderA.c_str(), TargetDecision::open(folderA)},
         {kMissingPath, kMissingPath, TargetDecision::newWindow(scratch)},
     }};
-    if (!isDir(folderA)) return fail();
     for (const auto& check : decisionChecks) {
         if (!(decide(check.saved, check.currentFinder) == check.expected)) return fail();
     }
