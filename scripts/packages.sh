@@ -48,5 +48,7 @@ optional_test_packages+=(xfce4-panel)
 demo_packages=(nautilus xvfb dbus-daemon scrot xdotool)
 # Its screenshots' captions, drawn with ImageMagick's convert where it is there.
 demo_optional_packages=(imagemagick)
+# The bench's baseline poller (bench/sd_bus_poller.c), and real Nautilus to poll.
+bench_packages=(libsystemd-dev nautilus xvfb)
 # The libFuzzer targets: clang and its fuzzer runtime.
 fuzz_packages=(clang libclang-rt-14-dev)

@@ -18,7 +18,7 @@ constexpr const char* kStoredMissingPath = "/missing-path-tvl";
 
 }  // namespace
 
-void runSelfTest(Services services, LastFolderStore& store) {
+void runSelfTest(Services services, LastFolderStore& store, TargetDecision (*rule)(const TargetCandidates&)) {
     auto& files = services.files;
     auto& process = services.process;
 
@@ -27,8 +27,8 @@ void runSelfTest(Services services, LastFolderStore& store) {
     const auto folderA = appendingPathComponent(scratch, "A");
     files.createDirectories(folderA);
 
-    const auto decide = [&files, &scratch](std::optional<std::string> saved, std::optional<std::string> finder) {
-        return decideTarget({
+    const auto decide = [&files, &scratch, rule](std::optional<std::string> saved, std::optional<std::string> finder) {
+        return rule({
             .saved = std::move(saved),
             .currentFinder = std::move(finder),
             .home = scratch,
@@ -46,12 +46,13 @@ void runSelfTest(Services services, LastFolderStore& store) {
         const char* currentFinder;
         TargetDecision expected;
     };
+    // The first also fails when A could not be made: neither it nor "/nope"
+    // is then a folder to open.
     const std::array<DecisionCheck, 3> decisionChecks{{
         {folderA.c_str(), "/nope", TargetDecision::open(folderA)},
         {kMissingPath, folderA.c_str(), TargetDecision::open(folderA)},
         {kMissingPath, kMissingPath, TargetDecision::newWindow(scratch)},
     }};
-    if (!isDir(files, folderA)) return fail();
     for (const auto& check : decisionChecks) {
         if (!(decide(check.saved, check.currentFinder) == check.expected)) return fail();
     }

@@ -29,6 +29,7 @@ TEST(LaunchMode, MatchesWholeArgumentsAnywhereInOrderOfPrecedence) {
         {{"/usr/bin/tovelin", "--help", "--probe-finder"}, LaunchMode::probeFinder},
         {{"/usr/bin/tovelin", "--version", "--self-test"}, LaunchMode::selfTest},
         {{"/usr/bin/tovelin", "-h", "-V", "--HELP", "--help=1", "--versions", "help"}, LaunchMode::normal},
+        {{"/usr/bin/tovelin", "\xFF", "--self-test\xFF", "\xC0\xAD-help"}, LaunchMode::normal},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.arguments));

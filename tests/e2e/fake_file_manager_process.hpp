@@ -38,5 +38,8 @@ private:
 
 // A control line for one window showing local folders, by path.
 std::string windowLine(const std::string& id, const std::vector<std::string>& folders);
+// A control line for a window the user opens once the fake has answered
+// `queries` property queries since it last showed a folder.
+std::string windowOpenedAfterShow(std::size_t queries, const std::string& id, const std::vector<std::string>& folders);
 
 }  // namespace tvl::e2e

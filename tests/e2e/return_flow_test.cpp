@@ -162,18 +162,12 @@ TEST_F(ReturnFlow, TrackingFollowsAWindowOpenedBetweenTheReturnAndTheFirstTick) 
     const auto remembered = folder("remembered");
     const auto other = folder("other");
     remember(remembered + "/");
-    const auto firstTick = Clock::now() + kTick;
+    // The user opens a window once the program has read the windows its show
+    // left, so before the next tick's query, however long each step takes.
+    fake.control(windowOpenedAfterShow(1, "/w/user", {other}));
     auto& tovelin = start();
     ASSERT_TRUE(waitForShown(1)) << tovelin.standardError();
-    // The user acts once the program has seen the windows its show left, if
-    // it looks at them, and before the first tick.
-    const auto beforeTheTick = std::chrono::duration_cast<std::chrono::milliseconds>(firstTick - 500ms - Clock::now());
-    waitFor([&] { return fake.propertyQueries() >= 1; }, beforeTheTick);
-    answeredEverythingAsked();
-    fake.control(windowLine("/w/user", {other}) + fake.controlText());
-    if (Clock::now() >= firstTick) GTEST_SKIP() << "the first tick may have come before the new window";
-
-    EXPECT_TRUE(waitFor([&] { return saved() == other + "/\n"; }, 2 * kTick + 500ms)) << saved().value_or("");
+    EXPECT_TRUE(waitFor([&] { return saved() == other + "/\n"; }, 2 * kTick + 3s)) << saved().value_or("");
 }
 
 TEST_F(ReturnFlow, ASecondStartHandsTheRunningOneAnActivateAndExits) {

@@ -27,6 +27,7 @@ TEST(FileUri, DecodesLocalFileUrisAsGlibDoes) {
         {"localhost", "file://localhost/a%20b", "/a b"},
         {"the scheme in capitals", "FILE:///a", "/a"},
         {"one slash only", "file:/a", "/a"},
+        {"no slash at all", "file:a", std::nullopt},
         {"another host", "file://elsewhere/a", std::nullopt},
         {"localhost in capitals is another host", "file://LOCALHOST/a", std::nullopt},
         {"localhost spelt with escapes", "file://%6Cocalhost/a", std::nullopt},

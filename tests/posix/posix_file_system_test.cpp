@@ -1,10 +1,14 @@
 #include "platform/posix/posix_file_system.hpp"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +65,77 @@ TEST_F(PosixFileSystemTest, WritesWholeFilesAndLeavesNothingBehind) {
     EXPECT_FALSE(files.writeTextAtomically(temporary / "missing/file", "x"));
     EXPECT_EQ(std::distance(fs::directory_iterator{temporary.path()}, fs::directory_iterator{}), 4)
         << "no temporary file left beside the target";
+}
+
+// What the calls of atomic writes did, in order, as "write 7" or "rename
+// SOURCE DESTINATION". The call named `failing` fails: a rename before it
+// does anything, the others after their work, as a late error does.
+struct CallJournal {
+    std::vector<std::string> calls;
+    std::string failing;
+};
+CallJournal journal;
+
+int answer(const char* call, int result) {
+    if (journal.failing != call || result < 0) return result;
+    errno = EIO;
+    return -1;
+}
+ssize_t journaledWrite(int fd, const void* bytes, std::size_t count) {
+    journal.calls.push_back("write " + std::to_string(fd));
+    return answer("write", static_cast<int>(::write(fd, bytes, count)));
+}
+int journaledFsync(int fd) {
+    journal.calls.push_back("fsync " + std::to_string(fd));
+    return answer("fsync", ::fsync(fd));
+}
+int journaledClose(int fd) {
+    journal.calls.push_back("close " + std::to_string(fd));
+    return answer("close", ::close(fd));
+}
+int journaledRename(const char* source, const char* destination) {
+    journal.calls.push_back(std::string{"rename "} + source + " " + destination);
+    return journal.failing == "rename" ? answer("rename", 0) : ::rename(source, destination);
+}
+constexpr AtomicWriteCalls kJournaledCalls{journaledWrite, journaledFsync, journaledClose, journaledRename};
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator{folder}) names.insert(entry.path().filename());
+    return names;
+}
+
+// A crash or a power cut after the rename must find the new bytes on disk:
+// they are written and flushed, and the file closed, before the new name is
+// put in place, all through the one descriptor of a temporary file beside it.
+TEST_F(PosixFileSystemTest, FlushesAndClosesTheWrittenFileBeforeRenamingIt) {
+    journal = {};
+    PosixFileSystem journaled{kJournaledCalls};
+    const std::string target = temporary / "file";
+    ASSERT_TRUE(journaled.writeTextAtomically(target, "new\n"));
+    EXPECT_EQ(journaled.readFile(target, 64), "new\n");
+    ASSERT_EQ(journal.calls.size(), 4U) << ::testing::PrintToString(journal.calls);
+    const auto fd = journal.calls[0].substr(journal.calls[0].find(' ') + 1);
+    EXPECT_EQ(std::vector(journal.calls.begin(), journal.calls.begin() + 3),
+              (std::vector<std::string>{"write " + fd, "fsync " + fd, "close " + fd}));
+    const auto& rename = journal.calls[3];
+    EXPECT_TRUE(rename.starts_with("rename " + target + ".")) << rename;
+    EXPECT_TRUE(rename.ends_with(" " + target)) << rename;
+}
+
+TEST_F(PosixFileSystemTest, AFailedWriteLeavesTheFileAsItWasAndNoTemporaryFile) {
+    const auto before = namesIn(temporary.path());
+    for (const char* failing : {"write", "fsync", "close", "rename"}) {
+        SCOPED_TRACE(failing);
+        journal = {.calls = {}, .failing = failing};
+        PosixFileSystem journaled{kJournaledCalls};
+        EXPECT_FALSE(journaled.writeTextAtomically(temporary / "file", "new\n"));
+        EXPECT_EQ(journaled.readFile(temporary / "file", 64), "old\n");
+        EXPECT_EQ(namesIn(temporary.path()), before);
+        const bool renamed =
+            std::ranges::any_of(journal.calls, [](const std::string& call) { return call.starts_with("rename"); });
+        EXPECT_EQ(renamed, journal.failing == "rename") << "nothing unflushed is put in place";
+    }
 }
 
 TEST_F(PosixFileSystemTest, ANewWriteClearsWhatKilledWritesLeftAndNothingElse) {

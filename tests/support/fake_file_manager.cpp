@@ -11,6 +11,7 @@
 //   show-folders opens | records | hang                      (default opens)
 //   application offers | absent                              (default offers)
 //   window OBJECT_PATH [URI ...]                             (newest first)
+//   window-after-show N OBJECT_PATH [URI ...]
 // "deny" replies org.freedesktop.DBus.Error.AccessDenied, "wrong-type" a
 // string instead of a{sas}, "no-property" InvalidArgs, "hang" never replies.
 // With "opens", ShowFolders behaves like a real file manager: a folder already
@@ -20,7 +21,11 @@
 // and the new-window action as well; "hang" never answers any of them.
 // Application.Open shows its URIs as ShowFolders does; the "new-window" action
 // always opens a new window on the home folder; with "absent" both answer
-// UnknownMethod, as from a file manager without that interface.
+// UnknownMethod, as from a file manager without that interface. A
+// "window-after-show" is a window the user opens once N property queries have
+// been answered since the last show: listed first from then on, so that a test
+// can place the user's action between two queries of the program whatever
+// their timing.
 //
 // Standard output says "ready" once the name is owned and "get" for each
 // property query received, so tests wait on events instead of time; and one
@@ -37,6 +42,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/session/glib_ref.hpp"
@@ -88,6 +94,7 @@ struct Control {
     std::string showFolders = "opens";
     std::string application = "offers";
     std::vector<Window> windows;
+    std::vector<std::pair<unsigned, Window>> windowsAfterShow;
 };
 
 struct FakeFileManager {
@@ -98,6 +105,7 @@ struct FakeFileManager {
     // Never answered while "hang" is set.
     std::vector<GlibRef<GDBusMethodInvocation>> hanging;
     unsigned nextWindow = 1;
+    unsigned queriesSinceShow = 0;
 };
 
 Control readControl(const std::string& path) {
@@ -114,11 +122,17 @@ Control readControl(const std::string& path) {
             words >> control.showFolders;
         } else if (keyword == "application") {
             words >> control.application;
-        } else if (keyword == "window") {
+        } else if (keyword == "window" || keyword == "window-after-show") {
+            unsigned queries = 0;
+            if (keyword != "window") words >> queries;
             Window window;
             words >> window.id;
             for (std::string uri; words >> uri;) window.uris.push_back(uri);
-            control.windows.push_back(std::move(window));
+            if (keyword == "window") {
+                control.windows.push_back(std::move(window));
+            } else {
+                control.windowsAfterShow.emplace_back(queries, std::move(window));
+            }
         }
     }
     return control;
@@ -131,10 +145,18 @@ void writeControl(const std::string& path, const Control& control) {
         out << "answer " << control.answer << "\n"
             << "show-folders " << control.showFolders << "\n"
             << "application " << control.application << "\n";
-        for (const auto& window : control.windows) {
-            out << "window " << window.id;
+        const auto writeWindow = [&out](const Window& window) {
+            out << window.id;
             for (const auto& uri : window.uris) out << " " << uri;
             out << "\n";
+        };
+        for (const auto& [queries, window] : control.windowsAfterShow) {
+            out << "window-after-show " << queries << " ";
+            writeWindow(window);
+        }
+        for (const auto& window : control.windows) {
+            out << "window ";
+            writeWindow(window);
         }
     }
     std::rename(temporary.c_str(), path.c_str());
@@ -162,15 +184,19 @@ bool isShown(const Control& control, const std::string& uri) {
     return false;
 }
 
-GVariant* windowsValue(const Control& control) {
+GVariant* windowsValue(const Control& control, unsigned queriesSinceShow) {
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sas}"));
-    for (const auto& window : control.windows) {
+    const auto add = [&builder](const Window& window) {
         GVariantBuilder uris;
         g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
         for (const auto& uri : window.uris) g_variant_builder_add(&uris, "s", uri.c_str());
         g_variant_builder_add(&builder, "{sas}", window.id.c_str(), &uris);
+    };
+    for (const auto& [queries, window] : control.windowsAfterShow) {
+        if (queriesSinceShow >= queries) add(window);
     }
+    for (const auto& window : control.windows) add(window);
     return g_variant_builder_end(&builder);
 }
 
@@ -200,6 +226,7 @@ bool show(FakeFileManager& fake, const std::vector<std::string>& shown, bool alw
         if (changed) writeControl(fake.controlPath, control);
     }
     for (const auto& uri : shown) appendLine(fake.shownLogPath, uri);
+    fake.queriesSinceShow = 0;
     return true;
 }
 
@@ -268,6 +295,7 @@ void getProperty(FakeFileManager& fake, GVariant* parameters, GDBusMethodInvocat
     g_variant_get(parameters, "(&s&s)", &interface, &property);
     say("get");
     const auto control = readControl(fake.controlPath);
+    const unsigned answeredSinceShow = fake.queriesSinceShow++;
     const bool known = g_strcmp0(interface, kInterface) == 0 && g_strcmp0(property, kWindowsProperty) == 0;
     if (!known || control.answer == "no-property") {
         g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs",
@@ -281,7 +309,8 @@ void getProperty(FakeFileManager& fake, GVariant* parameters, GDBusMethodInvocat
         g_dbus_method_invocation_return_value(invocation,
                                               g_variant_new("(v)", g_variant_new_string("not a window list")));
     } else {
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", windowsValue(control)));
+        g_dbus_method_invocation_return_value(invocation,
+                                              g_variant_new("(v)", windowsValue(control, answeredSinceShow)));
     }
 }
 
@@ -298,7 +327,7 @@ void onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar* int
         const auto control = readControl(fake.controlPath);
         GVariantBuilder all;
         g_variant_builder_init(&all, G_VARIANT_TYPE("a{sv}"));
-        g_variant_builder_add(&all, "{sv}", kWindowsProperty, windowsValue(control));
+        g_variant_builder_add(&all, "{sv}", kWindowsProperty, windowsValue(control, fake.queriesSinceShow));
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(a{sv})", &all));
     } else {
         g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.PropertyReadOnly",

@@ -54,6 +54,10 @@ TEST(TextEquality, IsCanonicalEquivalenceAndNothingMore) {
         {"ligature is only compatible", "/\uFB01le", "/file", false},
         {"full-width letter is only compatible", "/\uFF41", "/a", false},
         {"different letters", "/caf\u00E9", "/cafe", false},
+        // Bytes that are not UTF-8 have no canonical form to share.
+        {"identical invalid bytes", "/a\xFF", "/a\xFF", true},
+        {"invalid bytes and text", "\xFF", "--self-test", false},
+        {"different invalid bytes", "/a\xFF", "/a\xFE", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -75,7 +79,9 @@ TEST(Utf8, RefusesMalformedInput) {
         {"overlong slash", "\xC0\xAF", false},
         {"overlong three-byte", "\xE0\x80\xAF", false},
         {"overlong four-byte", "\xF0\x80\x80\xAF", false},
-        {"surrogate", "\xED\xA0\x80", false},
+        {"first surrogate U+D800", "\xED\xA0\x80", false},
+        {"last surrogate U+DFFF", "\xED\xBF\xBF", false},
+        {"around the surrogates, U+D7FF and U+E000", "\xED\x9F\xBF\xEE\x80\x80", true},
         {"past U+10FFFF", "\xF4\x90\x80\x80", false},
         {"truncated", "/a\xE4\xB8", false},
         {"lone continuation", "\x80", false},

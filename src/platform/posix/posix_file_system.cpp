@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "platform/posix/no_replace_move.hpp"
 #include "platform/posix/random_bytes.hpp"
@@ -39,35 +40,21 @@ public:
         if (fd >= 0) ::close(fd);
     }
     int get() const { return fd; }
-    // Closing can report a late write error, so the writer asks for it.
-    bool close() {
-        const int result = ::close(fd);
-        fd = -1;
-        return result == 0;
-    }
+    // For a caller that closes it itself.
+    int release() { return std::exchange(fd, -1); }
 
 private:
     int fd;
 };
 
-bool writeAll(int fd, std::string_view bytes) {
+bool writeAll(const AtomicWriteCalls& calls, int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const auto written = ::write(fd, bytes.data(), bytes.size());
+        const auto written = calls.write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
-}
-
-// Darwin's fsync hands the data to the drive, which may hold it in its cache
-// past a power cut; F_FULLFSYNC has the drive write it out. A file system that
-// cannot do that refuses the request, and fsync is what it offers instead.
-bool flushToStorage(int fd) {
-#if defined(__APPLE__)
-    if (::fcntl(fd, F_FULLFSYNC) == 0) return true;
-#endif
-    return ::fsync(fd) == 0;
 }
 
 // The system would read such a path only up to the NUL: another file.
@@ -169,8 +156,10 @@ bool PosixFileSystem::writeTextAtomically(const std::string& path, const std::st
     std::string temporary;
     FileDescriptor fd{createTemporaryBeside(path, temporary)};
     if (fd.get() < 0) return false;
-    const bool written = writeAll(fd.get(), text) && flushToStorage(fd.get());
-    if (!fd.close() || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    const bool written = writeAll(calls, fd.get(), text) && calls.fsync(fd.get()) == 0;
+    // Closing can report a late write error, so its answer counts too.
+    const bool closed = calls.close(fd.release()) == 0;
+    if (!closed || !written || calls.rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }

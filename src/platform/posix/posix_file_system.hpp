@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/file_system.hpp"
+#include "platform/posix/atomic_write_calls.hpp"
 
 namespace tvl {
 
 class PosixFileSystem final : public FileSystem {
 public:
+    explicit PosixFileSystem(const AtomicWriteCalls& calls = systemAtomicWriteCalls()) : calls{calls} {}
+
     bool isDirectory(const std::string& path) const override;
     bool exists(const std::string& path) const override;
     bool createDirectories(const std::string& path) override;
@@ -14,6 +17,9 @@ public:
     bool moveItem(const std::string& source, const std::string& destination) override;
     bool replaceItem(const std::string& destination, const std::string& replacement) override;
     bool removeItem(const std::string& path) override;
+
+private:
+    AtomicWriteCalls calls;
 };
 
 }  // namespace tvl

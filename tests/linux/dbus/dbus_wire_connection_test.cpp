@@ -46,11 +46,11 @@ std::string helloReply(std::uint32_t replySerial) {
                        body.str());
 }
 
-std::string nameOwnerReply(std::uint32_t replySerial, const std::string& owner) {
+std::string nameOwnerReply(std::uint32_t replySerial, const std::string& owner, const std::string& sender = kBus) {
     test::WireBytes body;
     body.string(owner);
     return wireMessage(false, 2, 5, {{.code = 5, .type = 'u', .text = "", .number = replySerial},
-                                     senderField(kBus),
+                                     senderField(sender),
                                      {.code = 8, .type = 'g', .text = "s"}},
                        body.str());
 }
@@ -345,6 +345,10 @@ TEST(DbusWireConnection, TakesTheReplyOnlyFromTheNamesOwner) {
     const auto noOwner = [](const DbusMessage& message) {
         return errorReply(message.serial, "org.freedesktop.DBus.Error.NameHasNoOwner", kBus);
     };
+    // A peer that answers the GetNameOwner before the bus does, naming itself.
+    const auto forgedOwner = [](const DbusMessage& message) {
+        return nameOwnerReply(message.serial, ":1.66", ":1.66") + nameOwnerReply(message.serial, kOwner);
+    };
     const Row rows[] = {
         {"another peer's reply, then the owner's",
          [&](std::uint32_t serial) { return forgedWindows(serial) + windowsReply(serial, false); },
@@ -355,6 +359,9 @@ TEST(DbusWireConnection, TakesTheReplyOnlyFromTheNamesOwner) {
                     windowsReply(serial, false);
          },
          FakeBus::ownedByTheFileManager, 10s, std::nullopt, std::nullopt},
+        {"another peer's answer to the owner's name, then its reply",
+         [&](std::uint32_t serial) { return forgedWindows(serial) + windowsReply(serial, false); }, forgedOwner, 10s,
+         std::nullopt, std::nullopt},
         {"only another peer's reply", forgedWindows, FakeBus::ownedByTheFileManager, 300ms, std::nullopt,
          DbusFailure::timedOut},
         {"a reply that is no error, from the bus", [](std::uint32_t serial) { return windowsReply(serial, false, kBus); },
