@@ -59,11 +59,8 @@ inline constexpr TextTable kFileManagerTexts{
     .dataFolder = "$XDG_DATA_HOME/Tovelin (~/.local/share/Tovelin)",
 };
 
-// The one place a build picks its texts.
-#if defined(__APPLE__)
-inline constexpr const TextTable& kTexts = kFinderTexts;
-#else
-inline constexpr const TextTable& kTexts = kFileManagerTexts;
-#endif
+// The texts of this build: each platform's build links the one file that
+// chooses its table (finder_text_table.cpp, file_manager_text_table.cpp).
+extern const TextTable& kTexts;
 
 }  // namespace tvl

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/linux/session/glib_ref.hpp"
-#include "platform/linux/session/open_windows_variant.hpp"
+#include "platform/linux/file_manager/open_windows_variant.hpp"
 
 namespace tvl::e2e {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/front_location_tracker.hpp"
+#include "platform/linux/file_manager/front_location_tracker.hpp"
 #include "platform/linux/session/glib_ref.hpp"
 
 namespace tvl::e2e {

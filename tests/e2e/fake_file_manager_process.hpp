@@ -10,7 +10,7 @@
 
 namespace tvl::e2e {
 
-// The fake file manager (tests/support/fake_file_manager.cpp) on a private
+// The fake file manager (tests/fakes/fake_file_manager.cpp) on a private
 // bus, scripted through its control file and observed through its records.
 class FakeFileManagerProcess {
 public:

@@ -25,7 +25,7 @@ struct ReceivedNotification {
     gint32 expireTimeout = -1;
 };
 
-// The fake notification server (tests/support/fake_notification_server.cpp)
+// The fake notification server (tests/fakes/fake_notification_server.cpp)
 // on a private bus, scripted through its control file and observed through
 // its record of Notify calls.
 class FakeNotificationServerProcess {

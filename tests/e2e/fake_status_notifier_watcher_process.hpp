@@ -9,7 +9,7 @@
 
 namespace tvl::e2e {
 
-// The fake tray watcher (tests/support/fake_status_notifier_watcher.cpp) on a
+// The fake tray watcher (tests/fakes/fake_status_notifier_watcher.cpp) on a
 // private bus, observed through its record of registrations.
 class FakeStatusNotifierWatcherProcess {
 public:
@@ -34,7 +34,7 @@ private:
     ChildProcess child;
 };
 
-// The fake panel (tests/support/fake_tray_panel.cpp) run to its end against
+// The fake panel (tests/fakes/fake_tray_panel.cpp) run to its end against
 // the item registered as `service`, with `command` and its arguments.
 Finished runTrayPanel(const SessionBus& bus, const std::string& root, const std::string& service,
                       std::vector<std::string> command);

@@ -10,7 +10,7 @@
 
 namespace tvl::e2e {
 
-// One of our fake peers (tests/support/fake_*.cpp) on a private bus, started
+// One of our fake peers (tests/fakes/fake_*.cpp) on a private bus, started
 // as `program CONTROL_FILE RECORD_FILE`: it reads the control file again on
 // every call, appends one line per event to the record file, and says
 // "ready" on standard output once it owns its name.

@@ -19,7 +19,7 @@
 #include <variant>
 
 #include "platform/linux/dbus/dbus_wire_connection.hpp"
-#include "platform/linux/dbus/open_windows_reply.hpp"
+#include "platform/linux/file_manager/open_windows_reply.hpp"
 
 namespace {
 

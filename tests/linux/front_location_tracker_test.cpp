@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/front_location_tracker.hpp"
+#include "platform/linux/file_manager/front_location_tracker.hpp"
 
 namespace tvl {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/linux/linux_process.hpp"
+#include "platform/linux/process/linux_process.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/session/open_windows_variant.hpp"
+#include "platform/linux/file_manager/open_windows_variant.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/dbus/open_windows_reply.hpp"
+#include "platform/linux/file_manager/open_windows_reply.hpp"
 #include "platform/linux/session/glib_ref.hpp"
 
 namespace tvl {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <utility>
 
-#include "platform/linux/local_session.hpp"
-#include "platform/linux/session_loader.hpp"
+#include "platform/linux/session/local_session.hpp"
+#include "platform/linux/session/session_loader.hpp"
 
 namespace tvl {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "platform/linux/file_manager/front_folder_query.hpp"
-#include "platform/linux/linux_process.hpp"
-#include "platform/linux/locale_languages.hpp"
-#include "platform/linux/session.hpp"
-#include "platform/linux/shown_folders.hpp"
+#include "platform/linux/process/linux_process.hpp"
+#include "platform/linux/process/locale_languages.hpp"
+#include "platform/linux/session/session.hpp"
+#include "platform/linux/file_manager/shown_folders.hpp"
 #include "platform/platform.hpp"
 #include "platform/posix/posix_file_system.hpp"
 #include "platform/posix/system_clock.hpp"

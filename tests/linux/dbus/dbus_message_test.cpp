@@ -10,7 +10,7 @@
 
 #include "linux/dbus/wire_bytes.hpp"
 #include "platform/linux/dbus/dbus_message.hpp"
-#include "platform/linux/dbus/open_windows_reply.hpp"
+#include "platform/linux/file_manager/open_windows_reply.hpp"
 
 namespace tvl {
 namespace {

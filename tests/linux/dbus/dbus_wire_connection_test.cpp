@@ -20,7 +20,7 @@
 #include "linux/dbus/wire_bytes.hpp"
 #include "platform/linux/dbus/dbus_connection_pool.hpp"
 #include "platform/linux/dbus/dbus_wire_connection.hpp"
-#include "platform/linux/dbus/open_windows_reply.hpp"
+#include "platform/linux/file_manager/open_windows_reply.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl {

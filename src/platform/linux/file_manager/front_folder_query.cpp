@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/linux/dbus/open_windows_reply.hpp"
-#include "platform/linux/file_uri.hpp"
+#include "platform/linux/file_manager/open_windows_reply.hpp"
+#include "platform/linux/file_manager/file_uri.hpp"
 
 namespace tvl {
 

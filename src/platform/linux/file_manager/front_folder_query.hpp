@@ -5,8 +5,8 @@
 
 #include "platform/front_folder.hpp"
 #include "platform/linux/dbus/dbus_connection_pool.hpp"
-#include "platform/linux/front_location_tracker.hpp"
-#include "platform/linux/shown_folders.hpp"
+#include "platform/linux/file_manager/front_location_tracker.hpp"
+#include "platform/linux/file_manager/shown_folders.hpp"
 
 namespace tvl {
 

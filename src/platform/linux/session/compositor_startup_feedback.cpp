@@ -7,7 +7,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/linux/wayland_startup_completion.hpp"
+#include "platform/linux/session/wayland_startup_completion.hpp"
 
 namespace tvl {
 

@@ -14,7 +14,7 @@
 #include "platform/linux/session/activation_platform_data.hpp"
 #include "platform/linux/session/dbus_reply.hpp"
 #include "platform/linux/session/glib_ref.hpp"
-#include "platform/linux/session/open_windows_variant.hpp"
+#include "platform/linux/file_manager/open_windows_variant.hpp"
 
 namespace tvl {
 

@@ -6,7 +6,7 @@
 
 #include "platform/linux/session/glib_ref.hpp"
 #include "platform/linux/session/startup_feedback.hpp"
-#include "platform/linux/shown_folders.hpp"
+#include "platform/linux/file_manager/shown_folders.hpp"
 #include "platform/workspace.hpp"
 
 namespace tvl {

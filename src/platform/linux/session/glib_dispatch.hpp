@@ -6,7 +6,7 @@
 
 #include "platform/dispatch.hpp"
 #include "platform/linux/session/glib_main_queue.hpp"
-#include "platform/linux/worker_pool.hpp"
+#include "platform/linux/process/worker_pool.hpp"
 
 namespace tvl {
 

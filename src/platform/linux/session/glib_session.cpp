@@ -1,4 +1,4 @@
-#include "platform/linux/session.hpp"
+#include "platform/linux/session/session.hpp"
 #include "platform/linux/session/compositor_startup_feedback.hpp"
 #include "platform/linux/session/dbus_workspace.hpp"
 #include "platform/linux/session/glib_application.hpp"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/linux/running_program.hpp"
+#include "platform/linux/process/running_program.hpp"
 #include "platform/linux/session/glib_application.hpp"
 
 namespace tvl {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/linux/front_location_tracker.hpp"
+#include "platform/linux/file_manager/front_location_tracker.hpp"
 
 namespace tvl {
 

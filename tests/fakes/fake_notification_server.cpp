@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "platform/linux/session/glib_ref.hpp"
-#include "support/fake_peer.hpp"
+#include "fakes/fake_peer.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/wayland_wire.hpp"
+#include "platform/linux/session/wayland_wire.hpp"
 
 #include <cstring>
 

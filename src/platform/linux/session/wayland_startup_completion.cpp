@@ -1,4 +1,4 @@
-#include "platform/linux/wayland_startup_completion.hpp"
+#include "platform/linux/session/wayland_startup_completion.hpp"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/linux/wayland_wire.hpp"
+#include "platform/linux/session/wayland_wire.hpp"
 
 namespace tvl {
 

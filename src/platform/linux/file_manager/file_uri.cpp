@@ -1,4 +1,4 @@
-#include "platform/linux/file_uri.hpp"
+#include "platform/linux/file_manager/file_uri.hpp"
 
 #include <cstddef>
 #include <vector>

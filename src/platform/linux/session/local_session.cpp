@@ -1,4 +1,4 @@
-#include "platform/linux/local_session.hpp"
+#include "platform/linux/session/local_session.hpp"
 
 #include <chrono>
 #include <condition_variable>
@@ -6,8 +6,8 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/linux/no_alerts.hpp"
-#include "platform/linux/worker_pool.hpp"
+#include "platform/linux/session/no_alerts.hpp"
+#include "platform/linux/process/worker_pool.hpp"
 
 namespace tvl {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/dbus/open_windows_reply.hpp"
+#include "platform/linux/file_manager/open_windows_reply.hpp"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/session.hpp"
+#include "platform/linux/session/session.hpp"
 
 namespace tvl {
 

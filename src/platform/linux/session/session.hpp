@@ -6,7 +6,7 @@
 #include "platform/alert.hpp"
 #include "platform/application.hpp"
 #include "platform/dispatch.hpp"
-#include "platform/linux/shown_folders.hpp"
+#include "platform/linux/file_manager/shown_folders.hpp"
 #include "platform/workspace.hpp"
 
 namespace tvl {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/linux/front_location_tracker.hpp"
+#include "platform/linux/file_manager/front_location_tracker.hpp"
 
 namespace tvl {
 

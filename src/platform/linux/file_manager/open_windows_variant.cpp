@@ -1,6 +1,6 @@
-#include "platform/linux/session/open_windows_variant.hpp"
+#include "platform/linux/file_manager/open_windows_variant.hpp"
 
-#include "platform/linux/dbus/open_windows_reply.hpp"
+#include "platform/linux/file_manager/open_windows_reply.hpp"
 #include "platform/linux/session/glib_ref.hpp"
 
 namespace tvl {

@@ -18,8 +18,8 @@
 #include <map>
 #include <string>
 
-#include "platform/linux/wayland_wire.hpp"
-#include "support/fake_peer.hpp"
+#include "platform/linux/session/wayland_wire.hpp"
+#include "fakes/fake_peer.hpp"
 
 namespace {
 

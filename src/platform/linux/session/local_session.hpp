@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/linux/session.hpp"
+#include "platform/linux/session/session.hpp"
 
 namespace tvl {
 

@@ -1,11 +1,11 @@
-#include "platform/linux/session_loader.hpp"
+#include "platform/linux/session/session_loader.hpp"
 
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/linux/running_program.hpp"
+#include "platform/linux/process/running_program.hpp"
 
 namespace tvl {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/front_location_tracker.hpp"
+#include "platform/linux/file_manager/front_location_tracker.hpp"
 
 #include <algorithm>
 

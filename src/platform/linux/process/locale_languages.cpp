@@ -1,4 +1,4 @@
-#include "platform/linux/locale_languages.hpp"
+#include "platform/linux/process/locale_languages.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,0 +1,31 @@
+# `cpack -G DEB` in the release build: tovelin_<version>_<arch>.deb.
+set(CPACK_PACKAGE_NAME tovelin)
+set(CPACK_PACKAGE_VENDOR "The Tovelin developers")
+set(CPACK_PACKAGE_CONTACT "The Tovelin developers <tovelin@users.noreply.github.com>")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/tovelin/tovelin")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "return to the folder last open in the file manager")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Tovelin opens a file-manager window on the folder you were last working in,\n"
+    "each time it is started or activated. It runs in the background without\n"
+    "windows of its own and follows the folder shown in the file manager.")
+string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The program's component only: apt, not the uninstaller, removes a package.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};Tovelin;/")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# CPack's own dependency scan would also give the package maintainer scripts
+# that run ldconfig for the module, which is no library on the linker's
+# path: the dependencies are computed when packing, by dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/package-binaries.txt
+     CONTENT "$<TARGET_FILE:tovelin>\n$<TARGET_FILE:tovelin-session>\n")
+set(TOVELIN_PACKAGE_BINARIES ${PROJECT_BINARY_DIR}/package-binaries.txt)
+configure_file(cmake/package_depends.cmake.in ${PROJECT_BINARY_DIR}/package_depends.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package_depends.cmake)
+# gapplication runs the desktop actions for launchers that do not activate over D-Bus.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "nautilus, libglib2.0-bin")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)

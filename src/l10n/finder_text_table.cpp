@@ -1,0 +1,7 @@
+#include "l10n/text_pairs.hpp"
+
+namespace tvl {
+
+const TextTable& kTexts = kFinderTexts;
+
+}  // namespace tvl
