@@ -37,6 +37,9 @@ macos_check_packages=(clang libc++-dev libgnustep-base-dev libgnustep-gui-dev gn
 optional_test_packages=(nautilus xvfb scrot xdotool lintian bindfs "${macos_check_packages[@]}")
 # A real notification server for the notice's end-to-end test.
 optional_test_packages+=(dunst)
+# A real GNOME Shell, headless on Wayland, for the focus test; gjs draws the
+# window in front of the file manager's.
+optional_test_packages+=(gnome-shell gjs)
 # The throwaway desktop of `scripts/run --demo`.
 demo_packages=(nautilus xvfb dbus-daemon scrot xdotool)
 # The libFuzzer targets: clang and its fuzzer runtime.

@@ -203,10 +203,16 @@ std::optional<guint32> BusClient::uint32Property(const std::string& name, const 
     return g_variant_get_uint32(value.get());
 }
 
+GlibRef<GVariant> BusClient::callMethod(const std::string& name, const std::string& path, const std::string& interface,
+                                        const std::string& method, GVariant* parameters,
+                                        const GVariantType* replyType) {
+    return call(connection.get(), name.c_str(), path.c_str(), interface.c_str(), method.c_str(), parameters,
+                replyType);
+}
+
 bool BusClient::callWithoutArguments(const std::string& name, const std::string& path, const std::string& interface,
                                      const std::string& method) {
-    return static_cast<bool>(
-        call(connection.get(), name.c_str(), path.c_str(), interface.c_str(), method.c_str(), nullptr, nullptr));
+    return static_cast<bool>(callMethod(name, path, interface, method, nullptr));
 }
 
 std::string fileUri(const std::string& path) {

@@ -48,6 +48,11 @@ public:
     // A uint32 property of any peer; nothing on any error.
     std::optional<guint32> uint32Property(const std::string& name, const std::string& path,
                                           const std::string& interface, const std::string& property);
+    // Any method call; the reply, or nothing on any error (a reply of another
+    // type than `replyType`, where one is given, is an error).
+    GlibRef<GVariant> callMethod(const std::string& name, const std::string& path, const std::string& interface,
+                                 const std::string& method, GVariant* parameters,
+                                 const GVariantType* replyType = nullptr);
     // A method without arguments; answers whether it replied without an error.
     bool callWithoutArguments(const std::string& name, const std::string& path, const std::string& interface,
                               const std::string& method);

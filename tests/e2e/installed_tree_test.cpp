@@ -8,6 +8,7 @@
 #include "e2e/bus_client.hpp"
 #include "e2e/child_process.hpp"
 #include "e2e/environment.hpp"
+#include "e2e/installed_prefix.hpp"
 #include "e2e/programs.hpp"
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
@@ -24,10 +25,7 @@ constexpr const char* kModule = "lib/tovelin/tovelin-session.so";
 class InstalledTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto install = runToEnd({.arguments = {kCmakeProgram, "--install", kBuildDirectory, "--prefix", prefix},
-                                       .environment = Environment::isolated(root.path()),
-                                       .passAsFd3 = -1},
-                                      60s);
+        const auto install = installBuildTree(prefix, root.path());
         ASSERT_EQ(install.status, std::optional{0}) << install.out << install.err;
     }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <utility>
 
 #include "e2e/line_pipe.hpp"
 
@@ -9,14 +10,16 @@ namespace tvl::e2e {
 
 namespace {
 
-// Everyone may own and call anything, as on a session bus; no <servicedir>.
-std::string configuration(const std::string& socket) {
+// Everyone may own and call anything, as on a session bus; services only from
+// the one folder asked for.
+std::string configuration(const std::string& socket, const std::string& serviceDirectory) {
     return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
            "<busconfig>\n"
            "  <type>session</type>\n"
            "  <listen>unix:path=" + socket + "</listen>\n"
-           "  <auth>EXTERNAL</auth>\n"
+           "  <auth>EXTERNAL</auth>\n" +
+           (serviceDirectory.empty() ? std::string{} : "  <servicedir>" + serviceDirectory + "</servicedir>\n") +
            "  <policy context=\"default\">\n"
            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
            "    <allow eavesdrop=\"true\"/>\n"
@@ -27,14 +30,18 @@ std::string configuration(const std::string& socket) {
 
 }  // namespace
 
-SessionBus::SessionBus() {
+SessionBus::SessionBus(std::optional<Activation> activation) {
+    const std::string socket = folder / "bus";
     const std::string config = folder / "session.conf";
-    std::ofstream{config} << configuration(folder / "bus");
+    std::ofstream{config} << configuration(socket, activation ? activation->serviceDirectory : std::string{});
+    // The daemon hands its own environment to every program it starts.
+    auto environment = activation ? activation->environment : Environment::isolated(folder.path());
+    if (activation) environment.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socket);
 
     LinePipe address;
     ChildProcess::Options options{
         .arguments = {"dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile", "--print-address=3"},
-        .environment = Environment::isolated(folder.path()),
+        .environment = std::move(environment),
         .passAsFd3 = address.writeEnd(),
     };
     daemon = std::make_unique<ChildProcess>(std::move(options));

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "e2e/child_process.hpp"
+
+namespace tvl::e2e {
+
+// The build tree installed under `prefix` with `cmake --install`, as a user
+// installs it, run in an environment of its own under `root`.
+Finished installBuildTree(const std::string& prefix, const std::string& root);
+
+}  // namespace tvl::e2e
