@@ -18,7 +18,7 @@ std::shared_ptr<AppDelegate> AppDelegate::make(Services services) {
 AppDelegate::AppDelegate(Services platformServices)
     : store{platformServices.files, platformServices.process}, services{platformServices} {}
 
-void AppDelegate::applicationDidFinishLaunching() {
+void AppDelegate::applicationDidFinishLaunching(const LaunchContext& launch) {
     switch (launchModeFor(services.process.arguments())) {
         case LaunchMode::selfTest:
             runSelfTest();
@@ -37,19 +37,24 @@ void AppDelegate::applicationDidFinishLaunching() {
             services.process.exit(0);
             return;
         case LaunchMode::normal:
-            launchNormally();
+            launchNormally(launch);
             return;
     }
 }
 
-void AppDelegate::launchNormally() {
+void AppDelegate::launchNormally(const LaunchContext& launch) {
     setupMenu();
-    scheduleReturn();
+    // A start made only to deliver a request leaves the opening to that request.
+    if (launch.isTrigger) {
+        scheduleReturn(launch.token);
+    } else {
+        services.workspace.discardToken(launch.token);
+    }
     startTrackingTimer();
 }
 
-bool AppDelegate::applicationShouldHandleReopen() {
-    scheduleReturn();
+bool AppDelegate::applicationShouldHandleReopen(const ActivationToken& token) {
+    scheduleReturn(token);
     return true;
 }
 

@@ -21,12 +21,12 @@ public:
     // Makes the store, and so resolves the data directory, now.
     static std::shared_ptr<AppDelegate> make(Services services);
 
-    void applicationDidFinishLaunching() override;
-    bool applicationShouldHandleReopen() override;
+    void applicationDidFinishLaunching(const LaunchContext& launch = {}) override;
+    bool applicationShouldHandleReopen(const ActivationToken& token = {}) override;
     void applicationDidBecomeActive() override;
     bool applicationShouldTerminateAfterLastWindowClosed() override;
-    void menuOpenLast() override;
-    void menuOpenNew() override;
+    void menuOpenLast(const ActivationToken& token = {}) override;
+    void menuOpenNew(const ActivationToken& token = {}) override;
 
     // Returns only when every check passed; otherwise ends the process with status 1.
     void runSelfTest();
@@ -35,27 +35,28 @@ public:
     FinderQueryResult queryFinderFrontPathDetailed() const;
     std::optional<std::string> queryFinderFrontPath() const;
 
-    void scheduleReturn();
-    void performReturn();
+    // The token goes with the trigger: kept when it is accepted, dropped with it otherwise.
+    void scheduleReturn(const ActivationToken& token = {});
+    void performReturn(const ActivationToken& token = {});
     void showPermissionAlertOnce();
 
     void trackFinderFolder();
 
     void setupMenu();
     // Open at once, on the main thread, outside the return flow.
-    void forceOpenSaved();
-    void openNewWindow();
+    void forceOpenSaved(const ActivationToken& token = {});
+    void openNewWindow(const ActivationToken& token = {});
 
     bool isDir(const std::string& path) const;
-    void openFolder(const std::string& path);
+    void openFolder(const std::string& path, const ActivationToken& token = {});
 
 private:
     explicit AppDelegate(Services services);
 
-    void launchNormally();
+    void launchNormally(const LaunchContext& launch);
     void startTrackingTimer();
-    void findReturnTarget(std::optional<std::string> saved);
-    void completeReturn(const TargetDecision& decision, bool permissionDenied);
+    void findReturnTarget(std::optional<std::string> saved, const ActivationToken& token);
+    void completeReturn(const TargetDecision& decision, bool permissionDenied, const ActivationToken& token);
     void completeTrackingPass(const FinderQueryResult& result);
 
     LastFolderStore store;

@@ -1,20 +1,32 @@
 #pragma once
 
+#include "platform/activation_token.hpp"
 #include "platform/menu.hpp"
 
 namespace tvl {
 
-// The callbacks the application object delivers, on the main thread, one at a time.
+// How the program was started, as the platform saw it.
+struct LaunchContext {
+    // False when the program was started only to deliver a request that
+    // follows (a D-Bus activation for an action, say): that request is then
+    // the one trigger, and the start itself opens nothing.
+    bool isTrigger = true;
+    // The start's own token, when it is a trigger.
+    ActivationToken token;
+};
+
+// The callbacks the application object delivers, on the main thread, one at
+// a time. Each trigger brings its activation token, empty when it had none.
 class ApplicationDelegate {
 public:
     virtual ~ApplicationDelegate() = default;
-    virtual void applicationDidFinishLaunching() = 0;
-    virtual bool applicationShouldHandleReopen() = 0;
+    virtual void applicationDidFinishLaunching(const LaunchContext& launch = {}) = 0;
+    virtual bool applicationShouldHandleReopen(const ActivationToken& token = {}) = 0;
     virtual void applicationDidBecomeActive() = 0;
     virtual bool applicationShouldTerminateAfterLastWindowClosed() = 0;
     // The main menu's two commands.
-    virtual void menuOpenLast() = 0;
-    virtual void menuOpenNew() = 0;
+    virtual void menuOpenLast(const ActivationToken& token = {}) = 0;
+    virtual void menuOpenNew(const ActivationToken& token = {}) = 0;
 };
 
 class Application {

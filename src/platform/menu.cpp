@@ -4,13 +4,14 @@
 
 namespace tvl {
 
-void deliverMenuAction(MenuAction action, ApplicationDelegate& delegate, Application& application) {
+void deliverMenuAction(MenuAction action, ApplicationDelegate& delegate, Application& application,
+                       const ActivationToken& token) {
     switch (action) {
         case MenuAction::menuOpenLast:
-            delegate.menuOpenLast();
+            delegate.menuOpenLast(token);
             return;
         case MenuAction::menuOpenNew:
-            delegate.menuOpenNew();
+            delegate.menuOpenNew(token);
             return;
         case MenuAction::terminate:
             application.terminate();

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/activation_token.hpp"
+
 namespace tvl {
 
 class Application;
@@ -45,8 +47,10 @@ struct MenuItem {
 };
 
 // Choosing an item with `action`, as every platform delivers it: the two
-// commands reach the delegate, terminate reaches the application.
-void deliverMenuAction(MenuAction action, ApplicationDelegate& delegate, Application& application);
+// commands reach the delegate with the token that came with the choice,
+// terminate reaches the application.
+void deliverMenuAction(MenuAction action, ApplicationDelegate& delegate, Application& application,
+                       const ActivationToken& token = {});
 
 // Every item that carries an action, in menu order, submenus included.
 std::vector<const MenuItem*> actionItems(const Menu& menu);

@@ -90,7 +90,7 @@ TEST_F(MenuCommands, RunAtOnceWhileAReturnIsInFlight) {
     choose(kTexts.openLastFolderTitle);
     EXPECT_EQ(effects(), (std::vector<std::string>{"query", "save " + finderFolder, "open " + finderFolder}));
     choose(kTexts.newWindowTitle);
-    EXPECT_EQ(count("open " + home), 1U);
+    EXPECT_EQ(count("new window " + home), 1U);
 
     platform.dispatch.settle();
     EXPECT_EQ(count("open " + finderFolder), 2U) << "the return still completes";
@@ -104,7 +104,7 @@ TEST_F(MenuCommands, NewWindowOpensHomeWithoutAskingOrTouchingTheStore) {
     const auto modified = std::filesystem::last_write_time(lastFolderFile());
 
     choose(kTexts.newWindowTitle);
-    EXPECT_EQ(effects(), std::vector<std::string>{"open " + home});
+    EXPECT_EQ(effects(), std::vector<std::string>{"new window " + home});
     EXPECT_EQ(std::filesystem::last_write_time(lastFolderFile()), modified);
     EXPECT_EQ(lastFolderFileContents(), savedFolder + "\n");
 }

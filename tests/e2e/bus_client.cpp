@@ -203,6 +203,18 @@ std::optional<guint32> BusClient::uint32Property(const std::string& name, const 
     return g_variant_get_uint32(value.get());
 }
 
+bool BusClient::setActivationEnvironment(const Environment& environment) {
+    GVariantBuilder variables;
+    g_variant_builder_init(&variables, G_VARIANT_TYPE("a{ss}"));
+    for (const auto& entry : environment.entries()) {
+        const auto equals = entry.find('=');
+        g_variant_builder_add(&variables, "{ss}", entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str());
+    }
+    return static_cast<bool>(call(connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                  "org.freedesktop.DBus", "UpdateActivationEnvironment",
+                                  g_variant_new("(a{ss})", &variables), nullptr));
+}
+
 GlibRef<GVariant> BusClient::callMethod(const std::string& name, const std::string& path, const std::string& interface,
                                         const std::string& method, GVariant* parameters,
                                         const GVariantType* replyType) {

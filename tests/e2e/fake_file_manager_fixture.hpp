@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "e2e/environment.hpp"
 #include "e2e/fake_file_manager_process.hpp"
 #include "e2e/session_bus.hpp"
 #include "support/temporary_directory.hpp"
@@ -27,7 +28,8 @@ protected:
 
     test::TemporaryDirectory root;
     SessionBus bus;
-    FakeFileManagerProcess fake{bus};
+    // The same home folder as the program started beside it.
+    FakeFileManagerProcess fake{bus, "", Environment::isolated(root.path()).value("HOME")};
 };
 
 }  // namespace tvl::e2e

@@ -5,8 +5,9 @@
 
 namespace tvl::e2e {
 
-FakeFileManagerProcess::FakeFileManagerProcess(const SessionBus& bus, const std::string& control)
-    : fake{kFakeFileManagerProgram, bus, control} {}
+FakeFileManagerProcess::FakeFileManagerProcess(const SessionBus& bus, const std::string& control,
+                                               const std::string& home)
+    : fake{kFakeFileManagerProgram, bus, control, home} {}
 
 std::string windowLine(const std::string& id, const std::vector<std::string>& folders) {
     std::string line = "window " + id;

@@ -14,8 +14,10 @@ namespace tvl::e2e {
 // bus, scripted through its control file and observed through its records.
 class FakeFileManagerProcess {
 public:
-    // Starts with no window; `control` may be changed at any time.
-    explicit FakeFileManagerProcess(const SessionBus& bus, const std::string& control = "");
+    // Starts with no window; `control` may be changed at any time. Its new
+    // windows show `home`, when given: the user's home, as the program's.
+    explicit FakeFileManagerProcess(const SessionBus& bus, const std::string& control = "",
+                                    const std::string& home = "");
 
     // Waits until it owns org.freedesktop.FileManager1.
     bool ready() { return fake.ready(); }

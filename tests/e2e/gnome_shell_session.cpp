@@ -133,14 +133,15 @@ bool GnomeShellSession::start(const Environment& base, const std::string& share)
         .set("GSK_RENDERER", "cairo")
         .set("GTK_A11Y", "none")
         .unset("DISPLAY");
-    sessionBus = std::make_unique<SessionBus>(SessionBus::Activation{share + "/dbus-1/services", session});
+    sessionBus = std::make_unique<SessionBus>(share + "/dbus-1/services");
     if (sessionBus->address().empty()) {
         problem = "dbus-daemon did not start";
         return false;
     }
     session.set("DBUS_SESSION_BUS_ADDRESS", sessionBus->address());
     client = std::make_unique<BusClient>(sessionBus->address());
-    if (!client->connected()) {
+    // The bus starts programs in the session's environment, as a desktop session's does.
+    if (!client->connected() || !client->setActivationEnvironment(session)) {
         problem = "cannot connect to the session bus";
         return false;
     }

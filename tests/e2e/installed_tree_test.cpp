@@ -42,7 +42,7 @@ TEST_F(InstalledTree, AnswersTheSelfTestAndItsServiceFileNamesTheInstalledProgra
         EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/" + file)) << file;
     }
     EXPECT_EQ(readFile(prefix + "/" + kServiceFile),
-              "[D-BUS Service]\nName=io.github.tovelin.Tovelin\nExec=" + prefix + "/bin/tovelin\n");
+              "[D-BUS Service]\nName=io.github.tovelin.Tovelin\nExec=" + prefix + "/bin/tovelin --gapplication-service\n");
     expectOnlyLine(runToEnd({.arguments = {prefix + "/bin/tovelin", "--self-test"}, .environment = environment(),
                              .passAsFd3 = -1},
                             20s),

@@ -8,6 +8,7 @@ inline constexpr const char* kFakeFileManagerProgram = TOVELIN_FAKE_FILE_MANAGER
 inline constexpr const char* kFakeStatusNotifierWatcherProgram = TOVELIN_FAKE_STATUS_NOTIFIER_WATCHER_PATH;
 inline constexpr const char* kFakeTrayPanelProgram = TOVELIN_FAKE_TRAY_PANEL_PATH;
 inline constexpr const char* kFakeNotificationServerProgram = TOVELIN_FAKE_NOTIFICATION_SERVER_PATH;
+inline constexpr const char* kFakeWaylandCompositorProgram = TOVELIN_FAKE_WAYLAND_COMPOSITOR_PATH;
 inline constexpr const char* kCmakeProgram = TOVELIN_CMAKE_COMMAND;
 // The build tree the tests belong to, and where it was configured to install the session module.
 inline constexpr const char* kBuildDirectory = TOVELIN_BUILD_DIR;

@@ -16,12 +16,16 @@ std::string writtenControl(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-ScriptedFake::ScriptedFake(const char* program, const SessionBus& bus, const std::string& control)
+ScriptedFake::ScriptedFake(const char* program, const SessionBus& bus, const std::string& control,
+                           const std::string& home)
     : controlPath{writtenControl(folder / "control", control)},
       recordPath{folder / "record"},
       child{{
           .arguments = {program, controlPath, recordPath},
-          .environment = Environment::isolated(folder.path()).set("DBUS_SESSION_BUS_ADDRESS", bus.address()),
+          .environment = home.empty() ? Environment::isolated(folder.path()).set("DBUS_SESSION_BUS_ADDRESS", bus.address())
+                                      : Environment::isolated(folder.path())
+                                            .set("DBUS_SESSION_BUS_ADDRESS", bus.address())
+                                            .set("HOME", home),
           .passAsFd3 = -1,
       }} {}
 

@@ -16,7 +16,8 @@ namespace tvl::e2e {
 // "ready" on standard output once it owns its name.
 class ScriptedFake {
 public:
-    ScriptedFake(const char* program, const SessionBus& bus, const std::string& control);
+    // `home`, when given, is its home folder, so that it shares the program's.
+    ScriptedFake(const char* program, const SessionBus& bus, const std::string& control, const std::string& home = "");
 
     // Waits until it owns its name.
     bool ready();

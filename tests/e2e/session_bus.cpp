@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <utility>
 
 #include "e2e/line_pipe.hpp"
 
@@ -10,16 +9,15 @@ namespace tvl::e2e {
 
 namespace {
 
-// Everyone may own and call anything, as on a session bus; services only from
-// the one folder asked for.
-std::string configuration(const std::string& socket, const std::string& serviceDirectory) {
+// Everyone may own and call anything, as on a session bus; services only from `serviceFolder`.
+std::string configuration(const std::string& socket, const std::string& serviceFolder) {
     return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
            "<busconfig>\n"
            "  <type>session</type>\n"
            "  <listen>unix:path=" + socket + "</listen>\n"
            "  <auth>EXTERNAL</auth>\n" +
-           (serviceDirectory.empty() ? std::string{} : "  <servicedir>" + serviceDirectory + "</servicedir>\n") +
+           (serviceFolder.empty() ? std::string{} : "  <servicedir>" + serviceFolder + "</servicedir>\n") +
            "  <policy context=\"default\">\n"
            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
            "    <allow eavesdrop=\"true\"/>\n"
@@ -30,18 +28,14 @@ std::string configuration(const std::string& socket, const std::string& serviceD
 
 }  // namespace
 
-SessionBus::SessionBus(std::optional<Activation> activation) {
-    const std::string socket = folder / "bus";
+SessionBus::SessionBus(const std::string& serviceFolder) {
     const std::string config = folder / "session.conf";
-    std::ofstream{config} << configuration(socket, activation ? activation->serviceDirectory : std::string{});
-    // The daemon hands its own environment to every program it starts.
-    auto environment = activation ? activation->environment : Environment::isolated(folder.path());
-    if (activation) environment.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socket);
+    std::ofstream{config} << configuration(folder / "bus", serviceFolder);
 
     LinePipe address;
     ChildProcess::Options options{
         .arguments = {"dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile", "--print-address=3"},
-        .environment = std::move(environment),
+        .environment = Environment::isolated(folder.path()),
         .passAsFd3 = address.writeEnd(),
     };
     daemon = std::make_unique<ChildProcess>(std::move(options));

@@ -1,29 +1,19 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "e2e/child_process.hpp"
-#include "e2e/environment.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl::e2e {
 
-// A private session bus: its own dbus-daemon, configuration and socket. By
-// default it has no service files, so nothing is ever started by activation.
-// Stopped when the object goes; what it started goes with it unless it left
-// the bus's process group.
+// A private session bus: its own dbus-daemon, configuration and socket, with
+// no service files unless given a folder of them, so nothing is started by
+// activation otherwise. Stopped when the object goes.
 class SessionBus {
 public:
-    // What the bus may start: the services described in `serviceDirectory`,
-    // run with `environment` (to which the bus adds its own address).
-    struct Activation {
-        std::string serviceDirectory;
-        Environment environment;
-    };
-
-    explicit SessionBus(std::optional<Activation> activation = std::nullopt);
+    explicit SessionBus(const std::string& serviceFolder = "");
     ~SessionBus();
     SessionBus(const SessionBus&) = delete;
     SessionBus& operator=(const SessionBus&) = delete;

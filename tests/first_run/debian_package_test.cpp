@@ -66,7 +66,7 @@ TEST_F(DebianPackage, HoldsTheProgramAndItsDesktopFilesAndLintianFindsNoError) {
         EXPECT_TRUE(std::filesystem::is_regular_file(unpacked + "/" + file)) << file;
     }
     EXPECT_EQ(readFile(unpacked + "/usr/share/dbus-1/services/io.github.tovelin.Tovelin.service"),
-              "[D-BUS Service]\nName=io.github.tovelin.Tovelin\nExec=/usr/bin/tovelin\n");
+              "[D-BUS Service]\nName=io.github.tovelin.Tovelin\nExec=/usr/bin/tovelin --gapplication-service\n");
 
     const auto lint = run({"lintian", "--fail-on", "error", package});
     EXPECT_EQ(lint.status, std::optional{0}) << lint.out << lint.err;

@@ -80,6 +80,13 @@ private:
     guint registration = 0;
 };
 
+// The tokens the workspace completed.
+class RecordingFeedback final : public StartupFeedback {
+public:
+    void complete(const ActivationToken& token) override { completed.push_back(token.text()); }
+    std::vector<std::string> completed;
+};
+
 std::string pathOfUri(const std::string& uri) {
     const GlibString path{g_filename_from_uri(uri.c_str(), nullptr, nullptr)};
     return path ? std::string{path.get()} : std::string{"(not a file URI: "} + uri + ")";
@@ -96,7 +103,8 @@ TEST(DbusWorkspace, ShowsExactlyTheFolderThroughTheFileManagerWithoutWaitingForI
     RecordingFileManager fileManager{bus.address()};
     ASSERT_TRUE(fileManager.ownsName);
     ShownFolders shownFolders;
-    DbusWorkspace workspace{shownFolders};
+    RecordingFeedback feedback;
+    DbusWorkspace workspace{shownFolders, feedback};
 
     for (const auto& name : kAwkwardNames) {
         SCOPED_TRACE(name);
@@ -104,7 +112,7 @@ TEST(DbusWorkspace, ShowsExactlyTheFolderThroughTheFileManagerWithoutWaitingForI
         std::filesystem::create_directory(folder);
         const auto callsBefore = fileManager.shown.size();
 
-        workspace.openFolderLocation(folder);
+        workspace.openFolderLocation(folder, {});
         // Back before the file manager, on this same main context, could have been asked.
         EXPECT_EQ(fileManager.shown.size(), callsBefore);
         const auto noted = shownFolders.takeShown();
@@ -169,11 +177,12 @@ TEST(DbusWorkspace, FallsBackToTheDefaultHandlerWhenNoFileManagerTakesTheFolder)
     }
     const test::PrivateSessionBus bus;  // with no file manager on it
     ShownFolders shownFolders;
-    DbusWorkspace workspace{shownFolders};
+    RecordingFeedback feedback;
+    DbusWorkspace workspace{shownFolders, feedback};
     const auto folder = root / "with space #1 100% Ünï";
     std::filesystem::create_directory(folder);
 
-    workspace.openFolderLocation(folder);
+    workspace.openFolderLocation(folder, {});
 
     ASSERT_TRUE(test::iterateUntil([&] { return handler.received().has_value(); }));
     const auto location = *handler.received();
@@ -264,9 +273,10 @@ TEST(DbusWorkspace, TakesTheWindowsAfterAShowOnlyFromTheFileManager) {
     ForgingPeer forger{bus.address()};
     ASSERT_TRUE(forger.listening);
     ShownFolders shownFolders;
-    DbusWorkspace workspace{shownFolders};
+    RecordingFeedback feedback;
+    DbusWorkspace workspace{shownFolders, feedback};
 
-    workspace.openFolderLocation(root.path());
+    workspace.openFolderLocation(root.path(), {});
     ASSERT_TRUE(test::iterateUntil([&] { return unansweredGets > 0 && forgedReplies > 0; }));
     // Whatever the bus had for the program's connection before this round trip has been read by then.
     const auto session = GlibRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));

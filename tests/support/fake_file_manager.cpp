@@ -1,22 +1,34 @@
 // A stand-in for the file manager on a private session bus: owns
-// org.freedesktop.FileManager1, records every folder it is asked to show and
-// answers OpenWindowsWithLocations from a control file that tests rewrite.
+// org.freedesktop.FileManager1 and, on the same connection, its own
+// application name io.github.tovelin.FakeFiles (org.freedesktop.Application
+// at /io/github/tovelin/FakeFiles), records every folder it is asked to show
+// and answers OpenWindowsWithLocations from a control file that tests rewrite.
 //
 //   tovelin_fake_file_manager CONTROL_FILE SHOWN_LOG
 //
 // The control file is read again on every call, one setting per line:
 //   answer windows | deny | wrong-type | no-property | hang   (default windows)
-//   show-folders opens | records                             (default opens)
+//   show-folders opens | records | hang                      (default opens)
+//   application offers | absent                              (default offers)
 //   window OBJECT_PATH [URI ...]                             (newest first)
 // "deny" replies org.freedesktop.DBus.Error.AccessDenied, "wrong-type" a
 // string instead of a{sas}, "no-property" InvalidArgs, "hang" never replies.
 // With "opens", ShowFolders behaves like a real file manager: a folder already
 // shown only raises its window (nothing changes), any other gets a new newest
 // window, written back to the control file. Each shown URI is appended to
-// SHOWN_LOG as one line, after the control file.
+// SHOWN_LOG as one line, after the control file. "show-folders" rules Open
+// and the new-window action as well; "hang" never answers any of them.
+// Application.Open shows its URIs as ShowFolders does; the "new-window" action
+// always opens a new window on the home folder; with "absent" both answer
+// UnknownMethod, as from a file manager without that interface.
 //
 // Standard output says "ready" once the name is owned and "get" for each
-// property query received, so tests wait on events instead of time.
+// property query received, so tests wait on events instead of time; and one
+// line for each request to show, naming the call and its token as received:
+//   ShowFolders startup=ID | Open startup=ID token=TOKEN |
+//   ActivateAction new-window startup=ID token=TOKEN
+// ("startup" the startup id, or the platform data's desktop-startup-id;
+// "token" its activation-token).
 
 #include <gio/gio.h>
 
@@ -41,6 +53,16 @@ constexpr const char* kName = "org.freedesktop.FileManager1";
 constexpr const char* kPath = "/org/freedesktop/FileManager1";
 constexpr const char* kInterface = "org.freedesktop.FileManager1";
 constexpr const char* kWindowsProperty = "OpenWindowsWithLocations";
+constexpr const char* kApplicationName = "io.github.tovelin.FakeFiles";
+constexpr const char* kApplicationPath = "/io/github/tovelin/FakeFiles";
+
+constexpr const char* kApplicationIntrospection = R"(<node>
+  <interface name="org.freedesktop.Application">
+    <method name="Activate"><arg type="a{sv}" name="platform_data" direction="in"/></method>
+    <method name="Open"><arg type="as" name="uris" direction="in"/><arg type="a{sv}" name="platform_data" direction="in"/></method>
+    <method name="ActivateAction"><arg type="s" name="action_name" direction="in"/><arg type="av" name="parameter" direction="in"/><arg type="a{sv}" name="platform_data" direction="in"/></method>
+  </interface>
+</node>)";
 
 constexpr const char* kIntrospection = R"(<node>
   <interface name="org.freedesktop.FileManager1">
@@ -64,6 +86,7 @@ struct Window {
 struct Control {
     std::string answer = "windows";
     std::string showFolders = "opens";
+    std::string application = "offers";
     std::vector<Window> windows;
 };
 
@@ -71,6 +94,7 @@ struct FakeFileManager {
     std::string controlPath;
     std::string shownLogPath;
     GlibRef<GDBusNodeInfo> introspection;
+    GlibRef<GDBusNodeInfo> applicationIntrospection;
     // Never answered while "hang" is set.
     std::vector<GlibRef<GDBusMethodInvocation>> hanging;
     unsigned nextWindow = 1;
@@ -88,6 +112,8 @@ Control readControl(const std::string& path) {
             words >> control.answer;
         } else if (keyword == "show-folders") {
             words >> control.showFolders;
+        } else if (keyword == "application") {
+            words >> control.application;
         } else if (keyword == "window") {
             Window window;
             words >> window.id;
@@ -102,7 +128,9 @@ void writeControl(const std::string& path, const Control& control) {
     const std::string temporary = path + ".fake-tmp";
     {
         std::ofstream out{temporary, std::ios::trunc};
-        out << "answer " << control.answer << "\n" << "show-folders " << control.showFolders << "\n";
+        out << "answer " << control.answer << "\n"
+            << "show-folders " << control.showFolders << "\n"
+            << "application " << control.application << "\n";
         for (const auto& window : control.windows) {
             out << "window " << window.id;
             for (const auto& uri : window.uris) out << " " << uri;
@@ -146,19 +174,25 @@ GVariant* windowsValue(const Control& control) {
     return g_variant_builder_end(&builder);
 }
 
-void showFolders(FakeFileManager& fake, GVariant* parameters, GDBusMethodInvocation* invocation) {
-    const auto uris = GlibRef<GVariant>::adopt(g_variant_get_child_value(parameters, 0));
-    std::vector<std::string> shown;
-    for (gsize index = 0; index < g_variant_n_children(uris.get()); ++index) {
-        const auto uri = GlibRef<GVariant>::adopt(g_variant_get_child_value(uris.get(), index));
-        shown.emplace_back(g_variant_get_string(uri.get(), nullptr));
-    }
-    auto control = readControl(fake.controlPath);
+std::string platformString(GVariant* platformData, const char* key) {
+    const gchar* value = nullptr;
+    if (platformData == nullptr || !g_variant_lookup(platformData, key, "&s", &value)) return "";
+    return value;
+}
 
+std::string tokensIn(GVariant* platformData) {
+    return "startup=" + platformString(platformData, "desktop-startup-id") +
+           " token=" + platformString(platformData, "activation-token");
+}
+
+// Shows `shown` as the control says; false when the call is to hang.
+bool show(FakeFileManager& fake, const std::vector<std::string>& shown, bool alwaysNewWindow) {
+    auto control = readControl(fake.controlPath);
+    if (control.showFolders == "hang") return false;
     if (control.showFolders == "opens") {
         bool changed = false;
         for (const auto& uri : shown) {
-            if (isShown(control, uri)) continue;
+            if (!alwaysNewWindow && isShown(control, uri)) continue;
             const std::string id = "/org/freedesktop/FileManager1/fake_window/" + std::to_string(fake.nextWindow++);
             control.windows.insert(control.windows.begin(), Window{id, {uri}});
             changed = true;
@@ -166,7 +200,66 @@ void showFolders(FakeFileManager& fake, GVariant* parameters, GDBusMethodInvocat
         if (changed) writeControl(fake.controlPath, control);
     }
     for (const auto& uri : shown) appendLine(fake.shownLogPath, uri);
-    g_dbus_method_invocation_return_value(invocation, nullptr);
+    return true;
+}
+
+void answerShow(FakeFileManager& fake, const std::vector<std::string>& shown, bool alwaysNewWindow,
+                GDBusMethodInvocation* invocation) {
+    if (show(fake, shown, alwaysNewWindow)) {
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+    } else {
+        fake.hanging.push_back(GlibRef<GDBusMethodInvocation>::share(invocation));
+    }
+}
+
+std::vector<std::string> urisIn(GVariant* parameters) {
+    const auto uris = GlibRef<GVariant>::adopt(g_variant_get_child_value(parameters, 0));
+    std::vector<std::string> shown;
+    for (gsize index = 0; index < g_variant_n_children(uris.get()); ++index) {
+        const auto uri = GlibRef<GVariant>::adopt(g_variant_get_child_value(uris.get(), index));
+        shown.emplace_back(g_variant_get_string(uri.get(), nullptr));
+    }
+    return shown;
+}
+
+void showFolders(FakeFileManager& fake, GVariant* parameters, GDBusMethodInvocation* invocation) {
+    const gchar* startupId = nullptr;
+    g_variant_get_child(parameters, 1, "&s", &startupId);
+    say(("ShowFolders startup=" + std::string{startupId}).c_str());
+    answerShow(fake, urisIn(parameters), false, invocation);
+}
+
+std::string homeUri() {
+    const GlibString uri{g_filename_to_uri(g_get_home_dir(), nullptr, nullptr)};
+    return uri ? uri.get() : "file:///";
+}
+
+void applicationCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                     GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+    auto& fake = *static_cast<FakeFileManager*>(data);
+    if (readControl(fake.controlPath).application == "absent") {
+        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
+                                                   "No such interface");
+        return;
+    }
+    if (g_strcmp0(method, "Open") == 0) {
+        const auto platformData = GlibRef<GVariant>::adopt(g_variant_get_child_value(parameters, 1));
+        say(("Open " + tokensIn(platformData.get())).c_str());
+        answerShow(fake, urisIn(parameters), false, invocation);
+    } else if (g_strcmp0(method, "ActivateAction") == 0) {
+        const gchar* action = nullptr;
+        g_variant_get_child(parameters, 0, "&s", &action);
+        const auto platformData = GlibRef<GVariant>::adopt(g_variant_get_child_value(parameters, 2));
+        say(("ActivateAction " + std::string{action} + " " + tokensIn(platformData.get())).c_str());
+        if (g_strcmp0(action, "new-window") != 0) {
+            g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs",
+                                                       "No such action");
+            return;
+        }
+        answerShow(fake, {homeUri()}, true, invocation);
+    } else {
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+    }
 }
 
 void getProperty(FakeFileManager& fake, GVariant* parameters, GDBusMethodInvocation* invocation) {
@@ -214,9 +307,15 @@ void onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar* int
 }
 
 const GDBusInterfaceVTable kVTable = {onMethodCall, nullptr, nullptr, {}};
+const GDBusInterfaceVTable kApplicationVTable = {applicationCall, nullptr, nullptr, {}};
 
 void onBusAcquired(GDBusConnection* connection, const gchar*, gpointer data) {
     auto& fake = *static_cast<FakeFileManager*>(data);
+    // Asked for before the file manager's name, so it is owned by the time "ready" is said.
+    g_dbus_connection_register_object(connection, kApplicationPath, fake.applicationIntrospection.get()->interfaces[0],
+                                      &kApplicationVTable, &fake, nullptr, nullptr);
+    g_bus_own_name_on_connection(connection, kApplicationName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, nullptr,
+                                 nullptr, nullptr);
     // Properties is ours too, so that a query can be refused, hung or answered wrongly.
     for (GDBusInterfaceInfo** info = fake.introspection.get()->interfaces; *info != nullptr; ++info) {
         g_dbus_connection_register_object(connection, kPath, *info, &kVTable, &fake, nullptr, nullptr);
@@ -234,6 +333,8 @@ int main(int argc, char** argv) {
     fake.controlPath = argv[1];
     fake.shownLogPath = argv[2];
     fake.introspection = GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kIntrospection, nullptr));
+    fake.applicationIntrospection =
+        GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kApplicationIntrospection, nullptr));
 
     return tvl::test::serveName(kName, onBusAcquired, &fake);
 }

@@ -126,7 +126,9 @@ private:
 // The diagnostic modes show no folder.
 class NoWorkspace final : public Workspace {
 public:
-    void openFolderLocation(const std::string&) override {}
+    void openFolderLocation(const std::string&, const ActivationToken&) override {}
+    void openNewWindow(const std::string&, const ActivationToken&) override {}
+    void discardToken(const ActivationToken&) override {}
 };
 
 class LocalSession final : public Session {

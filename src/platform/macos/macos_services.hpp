@@ -17,7 +17,11 @@ public:
 
 class MacWorkspace final : public Workspace {
 public:
-    void openFolderLocation(const std::string& folderPath) override;
+    // macOS brings the opened window forward itself: the token is always empty here.
+    void openFolderLocation(const std::string& folderPath, const ActivationToken& token) override;
+    // Opening a folder already gives a new Finder window.
+    void openNewWindow(const std::string& folderPath, const ActivationToken& token) override;
+    void discardToken(const ActivationToken&) override {}
 };
 
 class MacPreferredLanguages final : public PreferredLanguages {

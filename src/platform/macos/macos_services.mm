@@ -16,7 +16,11 @@ std::vector<std::string> MacProcess::applicationSupportDirectories() const {
     return paths;
 }
 
-void MacWorkspace::openFolderLocation(const std::string& folderPath) {
+void MacWorkspace::openNewWindow(const std::string& folderPath, const ActivationToken& token) {
+    openFolderLocation(folderPath, token);
+}
+
+void MacWorkspace::openFolderLocation(const std::string& folderPath, const ActivationToken&) {
     @autoreleasepool {
         NSString* path = toNSString(folderPath);
         if (path == nil) return;

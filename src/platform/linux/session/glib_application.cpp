@@ -1,21 +1,45 @@
 #include "platform/linux/session/glib_application.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
+#include "platform/linux/session/activation_platform_data.hpp"
 #include "platform/linux/session/desktop_menu_names.hpp"
 
 namespace {
 
 // Where the tray icon's menu lives, beside the item itself.
 constexpr const char* kTrayMenuPath = "/MenuBar";
+// What a D-Bus service file gives a GApplication it starts.
+constexpr const char* kServiceOption = "--gapplication-service";
+constexpr const char* kActivationTokenVariable = "XDG_ACTIVATION_TOKEN";
+constexpr const char* kStartupIdVariable = "DESKTOP_STARTUP_ID";
+
+bool hasServiceOption(const std::vector<std::string>& arguments) {
+    return std::ranges::find(arguments, kServiceOption) != arguments.end();
+}
+
+// Taken out of the environment: it is this start's, not its children's.
+tvl::ActivationToken takeStartToken() {
+    const char* wayland = std::getenv(kActivationTokenVariable);
+    const char* x11 = std::getenv(kStartupIdVariable);
+    auto token = tvl::activationTokenFrom(wayland != nullptr ? wayland : x11 != nullptr ? x11 : "");
+    ::unsetenv(kActivationTokenVariable);
+    ::unsetenv(kStartupIdVariable);
+    return token;
+}
 
 }  // namespace
 
 namespace tvl {
 
-GlibApplication::GlibApplication(std::vector<std::string> commandLine) : arguments{std::move(commandLine)} {}
+// Before the loop and any thread of its: the environment is changed here.
+GlibApplication::GlibApplication(std::vector<std::string> commandLine, Workspace& tokenWorkspace)
+    : arguments{std::move(commandLine)}, workspace{tokenWorkspace}, startedAsService{hasServiceOption(arguments)},
+      startToken{takeStartToken()} {}
 
 void GlibApplication::setDelegate(ApplicationDelegate& applicationDelegate) { delegate = &applicationDelegate; }
 
@@ -23,7 +47,8 @@ void GlibApplication::setDelegate(ApplicationDelegate& applicationDelegate) { de
 void GlibApplication::setActivationPolicyRegular() {}
 
 int GlibApplication::run() {
-    application = GlibRef<GApplication>::adopt(g_application_new(kApplicationId, G_APPLICATION_DEFAULT_FLAGS));
+    const auto flags = startedAsService ? G_APPLICATION_IS_SERVICE : G_APPLICATION_DEFAULT_FLAGS;
+    application = GlibRef<GApplication>::adopt(newHookedApplication(kApplicationId, flags, *this));
     startupHandler = SignalConnection{application.get(), "startup", G_CALLBACK(onStartup), this};
     // GApplication would parse the other arguments as its own options or as
     // files to open and fail on them; they are the launch dispatch's to ignore.
@@ -38,6 +63,7 @@ int GlibApplication::run() {
 void GlibApplication::withdraw() {
     terminationSignals.reset();
     withdrawMenu();
+    openHandler.disconnect();
     activateHandler.disconnect();
     startupHandler.disconnect();
     launch.destroy();
@@ -67,23 +93,44 @@ void GlibApplication::installMenu() {
     menuExport =
         std::make_unique<GlibMenuExport>(connection, std::string{objectPath} + "/menus/menubar", *mainMenu);
     // The session bus, as the application's own connection is.
-    trayMenu = std::make_unique<DbusmenuExport>(kTrayMenuPath, *mainMenu,
-                                                [this](MenuAction action) { activateAction(action); });
+    // The host hands the item a token just before it sends the menu's click.
+    trayMenu = std::make_unique<DbusmenuExport>(kTrayMenuPath, *mainMenu, [this](MenuAction action) {
+        activateAction(action, trayItem ? trayItem->takeProvidedToken() : ActivationToken{});
+    });
     // A click is a reopen, as Activate on the bus is; a middle click opens the last folder.
     trayItem = std::make_unique<StatusNotifierItem>(
-        connection, kTrayMenuPath, [this] { reopen(); },
-        [this] { activateAction(MenuAction::menuOpenLast); });
+        connection, kTrayMenuPath, [this](const ActivationToken& token) { reopen(token); },
+        [this](const ActivationToken& token) { activateAction(MenuAction::menuOpenLast, token); });
 }
 
-void GlibApplication::activateAction(MenuAction action) {
+void GlibApplication::activateAction(MenuAction action, const ActivationToken& token) {
     const std::string name{actionName(action)};
-    if (g_action_group_has_action(G_ACTION_GROUP(application.get()), name.c_str())) {
-        g_action_group_activate_action(G_ACTION_GROUP(application.get()), name.c_str(), nullptr);
+    if (!g_action_group_has_action(G_ACTION_GROUP(application.get()), name.c_str())) {
+        return workspace.discardToken(token);
     }
+    deliveredToken = token;
+    g_action_group_activate_action(G_ACTION_GROUP(application.get()), name.c_str(), nullptr);
+    workspace.discardToken(takeToken());
+}
+
+ActivationToken GlibApplication::takeToken() { return std::exchange(deliveredToken, {}); }
+
+void GlibApplication::beforeEmit(GVariant* platformData) { deliveredToken = activationTokenIn(platformData); }
+
+// A call that became no trigger (an unknown action, a quit) leaves its token here.
+void GlibApplication::afterEmit() { workspace.discardToken(takeToken()); }
+
+// In a second start, for the Activate it hands the running instance.
+void GlibApplication::addPlatformData(GVariantBuilder* builder) {
+    if (startToken.empty()) return;
+    g_variant_builder_add(builder, "{sv}", kStartupIdKey, g_variant_new_string(startToken.text().c_str()));
+    g_variant_builder_add(builder, "{sv}", kActivationTokenKey, g_variant_new_string(startToken.text().c_str()));
 }
 
 void GlibApplication::deliver(MenuAction action) {
-    if (delegate != nullptr) deliverMenuAction(action, *delegate, *this);
+    // Quitting opens nothing: its token stays, to be discarded once the call is delivered.
+    const auto token = action == MenuAction::terminate ? ActivationToken{} : takeToken();
+    if (delegate != nullptr) deliverMenuAction(action, *delegate, *this, token);
 }
 
 void GlibApplication::terminate() {
@@ -106,13 +153,19 @@ void GlibApplication::finishLaunching() {
     launch = AttachedSource{};
     // Connected only now: the activation GApplication emits for its own start,
     // before the loop runs, is the launch itself, not a reopen.
-    if (application) activateHandler = SignalConnection{application.get(), "activate", G_CALLBACK(onActivate), this};
-    if (delegate != nullptr) delegate->applicationDidFinishLaunching();
+    if (application) {
+        activateHandler = SignalConnection{application.get(), "activate", G_CALLBACK(onActivate), this};
+        // Nothing is opened with files: an Open is a return, like Activate.
+        openHandler = SignalConnection{application.get(), "open", G_CALLBACK(onOpen), this};
+    }
+    const LaunchContext launch{.isTrigger = !startedAsService,
+                               .token = startedAsService ? ActivationToken{} : std::exchange(startToken, {})};
+    if (delegate != nullptr) delegate->applicationDidFinishLaunching(launch);
 }
 
-void GlibApplication::reopen() {
+void GlibApplication::reopen(const ActivationToken& token) {
     // There are no windows, so the answer changes nothing here.
-    if (delegate != nullptr) delegate->applicationShouldHandleReopen();
+    if (delegate != nullptr) delegate->applicationShouldHandleReopen(token);
 }
 
 void GlibApplication::start() {
@@ -126,7 +179,15 @@ void GlibApplication::start() {
 
 void GlibApplication::onStartup(GApplication*, gpointer self) noexcept { static_cast<GlibApplication*>(self)->start(); }
 
-void GlibApplication::onActivate(GApplication*, gpointer self) noexcept { static_cast<GlibApplication*>(self)->reopen(); }
+void GlibApplication::onActivate(GApplication*, gpointer self) noexcept {
+    auto* app = static_cast<GlibApplication*>(self);
+    app->reopen(app->takeToken());
+}
+
+void GlibApplication::onOpen(GApplication*, gpointer, gint, gchar*, gpointer self) noexcept {
+    auto* app = static_cast<GlibApplication*>(self);
+    app->reopen(app->takeToken());
+}
 
 gboolean GlibApplication::onLaunch(gpointer self) noexcept {
     static_cast<GlibApplication*>(self)->finishLaunching();

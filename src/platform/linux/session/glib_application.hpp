@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/application.hpp"
+#include "platform/workspace.hpp"
 #include "platform/linux/session/dbusmenu_export.hpp"
+#include "platform/linux/session/glib_application_hooks.hpp"
 #include "platform/linux/session/glib_actions.hpp"
 #include "platform/linux/session/glib_menu_export.hpp"
 #include "platform/linux/session/glib_ref.hpp"
@@ -28,10 +30,19 @@ inline constexpr const char* kApplicationId = "io.github.tovelin.Tovelin";
 //
 // The diagnostic modes never come here: even a non-unique GApplication
 // connects to the session bus and exports its objects there.
-class GlibApplication final : public Application {
+//
+// Each trigger brings its activation token: from the platform data of the
+// call, from the tray, or, for the start itself, from the environment
+// (XDG_ACTIVATION_TOKEN, else DESKTOP_STARTUP_ID), which is taken out of it
+// so that no program started later inherits it; a second start sends it on
+// to the running instance. Started by D-Bus activation (the service file's
+// --gapplication-service), the start itself is no trigger: the call that
+// started it is.
+class GlibApplication final : public Application, private ApplicationHooks {
 public:
     // The command line, program path first, as the launch dispatch sees it.
-    explicit GlibApplication(std::vector<std::string> arguments);
+    // A token that reaches no trigger is discarded through `workspace`.
+    GlibApplication(std::vector<std::string> arguments, Workspace& workspace);
     GlibApplication(const GlibApplication&) = delete;
     GlibApplication& operator=(const GlibApplication&) = delete;
 
@@ -47,21 +58,32 @@ private:
     void start();
     void scheduleLaunch();
     void finishLaunching();
-    void reopen();
+    void reopen(const ActivationToken& token);
     void installMenu();
     // What the menu became: its actions, its model on the bus, the tray icon.
     void withdrawMenu();
     void deliver(MenuAction action);
     // Through the application's actions, as `gapplication action` reaches them.
-    void activateAction(MenuAction action);
+    void activateAction(MenuAction action, const ActivationToken& token);
+    // The token of the call being delivered, handed to one trigger only.
+    ActivationToken takeToken();
+
+    void beforeEmit(GVariant* platformData) override;
+    void afterEmit() override;
+    void addPlatformData(GVariantBuilder* builder) override;
     // Everything made for the running loop, withdrawn while the bus is still there.
     void withdraw();
 
     static void onStartup(GApplication* application, gpointer self) noexcept;
     static void onActivate(GApplication* application, gpointer self) noexcept;
+    static void onOpen(GApplication* application, gpointer files, gint count, gchar* hint, gpointer self) noexcept;
     static gboolean onLaunch(gpointer self) noexcept;
 
     const std::vector<std::string> arguments;
+    Workspace& workspace;
+    const bool startedAsService;
+    ActivationToken startToken;
+    ActivationToken deliveredToken;
     ApplicationDelegate* delegate = nullptr;
     std::optional<Menu> mainMenu;
     GlibRef<GApplication> application;
@@ -73,6 +95,7 @@ private:
     std::unique_ptr<StatusNotifierItem> trayItem;
     SignalConnection startupHandler;
     SignalConnection activateHandler;
+    SignalConnection openHandler;
 };
 
 }  // namespace tvl

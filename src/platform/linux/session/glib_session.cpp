@@ -1,4 +1,5 @@
 #include "platform/linux/session.hpp"
+#include "platform/linux/session/compositor_startup_feedback.hpp"
 #include "platform/linux/session/dbus_workspace.hpp"
 #include "platform/linux/session/glib_application.hpp"
 #include "platform/linux/session/glib_dispatch.hpp"
@@ -12,7 +13,7 @@ namespace {
 class GlibSession final : public Session {
 public:
     GlibSession(const std::vector<std::string>& arguments, ShownFolders& shown)
-        : workspaceService{shown}, app{arguments} {}
+        : workspaceService{shown, startupFeedback}, app{arguments, workspaceService} {}
 
     Application& application() override { return app; }
     Dispatch& dispatch() override { return queues; }
@@ -21,6 +22,7 @@ public:
 
 private:
     GlibDispatch queues;
+    CompositorStartupFeedback startupFeedback;
     DbusWorkspace workspaceService;
     GlibApplication app;
     NotificationAlerts alertService;

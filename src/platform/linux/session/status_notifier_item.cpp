@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/linux/session/activation_platform_data.hpp"
 #include "platform/linux/session/glib_application.hpp"
 
 namespace tvl {
@@ -15,6 +16,9 @@ constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr const char* kItemId = "tovelin";
 constexpr const char* kItemTitle = "Tovelin";
+// The host provides a token right before the click it belongs to; an older
+// one belongs to a click that never came.
+constexpr gint64 kProvidedTokenLifetimeUs = 2 * G_USEC_PER_SEC;
 
 constexpr const char* kIntrospection = R"xml(<node>
   <interface name="org.kde.StatusNotifierItem">
@@ -30,6 +34,7 @@ constexpr const char* kIntrospection = R"xml(<node>
     <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
+    <method name="ProvideXdgActivationToken"><arg name="token" type="s" direction="in"/></method>
     <signal name="NewTitle"/>
     <signal name="NewIcon"/>
     <signal name="NewToolTip"/>
@@ -39,8 +44,8 @@ constexpr const char* kIntrospection = R"xml(<node>
 
 }  // namespace
 
-StatusNotifierItem::StatusNotifierItem(GDBusConnection* busConnection, std::string itemMenuPath,
-                                       std::function<void()> onActivate, std::function<void()> onSecondaryActivate)
+StatusNotifierItem::StatusNotifierItem(GDBusConnection* busConnection, std::string itemMenuPath, Trigger onActivate,
+                                       Trigger onSecondaryActivate)
     : connection{GlibRef<GDBusConnection>::share(busConnection)},
       menuPath{std::move(itemMenuPath)},
       activate{std::move(onActivate)},
@@ -69,14 +74,31 @@ void StatusNotifierItem::registerWithWatcher() {
                            G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
 }
 
-void StatusNotifierItem::call(const gchar* method, GDBusMethodInvocation* invocation) {
+ActivationToken StatusNotifierItem::takeProvidedToken() {
+    const bool fresh = g_get_monotonic_time() - providedAt <= kProvidedTokenLifetimeUs;
+    auto token = std::exchange(provided, {});
+    return fresh ? token : ActivationToken{};
+}
+
+void StatusNotifierItem::call(const gchar* sender, const gchar* method, GVariant* parameters,
+                              GDBusMethodInvocation* invocation) {
     // Answered first: what the click starts may take a while.
     g_dbus_method_invocation_return_value(invocation, nullptr);
     const std::string_view name{method};
+    if (name == "ProvideXdgActivationToken") {
+        const gchar* token = nullptr;
+        g_variant_get(parameters, "(&s)", &token);
+        provided = activationTokenFrom(token);
+        providedBy = sender != nullptr ? sender : "";
+        providedAt = g_get_monotonic_time();
+        return;
+    }
+    // Only the host that provided it clicks with it.
+    const auto token = g_strcmp0(sender, providedBy.c_str()) == 0 ? takeProvidedToken() : ActivationToken{};
     if (name == "Activate") {
-        activate();
+        activate(token);
     } else if (name == "SecondaryActivate") {
-        secondaryActivate();
+        secondaryActivate(token);
     }
     // ContextMenu and Scroll: the host shows the menu itself, and there is nothing to scroll.
 }
@@ -97,10 +119,10 @@ GVariant* StatusNotifierItem::property(const gchar* name) const {
     return nullptr;
 }
 
-void StatusNotifierItem::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                      const gchar* methodName, GVariant*, GDBusMethodInvocation* invocation,
+void StatusNotifierItem::onMethodCall(GDBusConnection*, const gchar* sender, const gchar*, const gchar*,
+                                      const gchar* methodName, GVariant* parameters, GDBusMethodInvocation* invocation,
                                       gpointer self) noexcept {
-    static_cast<StatusNotifierItem*>(self)->call(methodName, invocation);
+    static_cast<StatusNotifierItem*>(self)->call(sender, methodName, parameters, invocation);
 }
 
 GVariant* StatusNotifierItem::onGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,

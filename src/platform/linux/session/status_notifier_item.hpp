@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/activation_token.hpp"
 #include "platform/linux/session/glib_bus_guards.hpp"
 #include "platform/linux/session/glib_ref.hpp"
 
@@ -16,17 +17,25 @@ namespace tvl {
 // whenever one owns its name: at once if one is there, again each time one
 // appears. With no watcher nothing shows and nothing is said. The item's menu
 // is the dbusmenu object at `menuPath`; a click (Activate) and a middle click
-// (SecondaryActivate) call their functions on the connection's main context.
+// (SecondaryActivate) call their functions on the connection's main context,
+// with the activation token the host provided just before, if any
+// (ProvideXdgActivationToken).
 class StatusNotifierItem {
 public:
-    StatusNotifierItem(GDBusConnection* connection, std::string menuPath, std::function<void()> activate,
-                       std::function<void()> secondaryActivate);
+    using Trigger = std::function<void(const ActivationToken&)>;
+
+    StatusNotifierItem(GDBusConnection* connection, std::string menuPath, Trigger activate,
+                       Trigger secondaryActivate);
     StatusNotifierItem(const StatusNotifierItem&) = delete;
     StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
 
+    // The token the host provided for what it sends next (a menu click, say),
+    // once: empty when none is fresh.
+    ActivationToken takeProvidedToken();
+
 private:
     void registerWithWatcher();
-    void call(const gchar* method, GDBusMethodInvocation* invocation);
+    void call(const gchar* sender, const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation);
     GVariant* property(const gchar* name) const;
 
     static void onMethodCall(GDBusConnection* connection, const gchar* sender, const gchar* objectPath,
@@ -40,8 +49,12 @@ private:
 
     GlibRef<GDBusConnection> connection;
     const std::string menuPath;
-    const std::function<void()> activate;
-    const std::function<void()> secondaryActivate;
+    const Trigger activate;
+    const Trigger secondaryActivate;
+    // The host's token for the click it sends next.
+    ActivationToken provided;
+    std::string providedBy;
+    gint64 providedAt = 0;
     GlibRef<GDBusNodeInfo> introspection;
     // Declared last, so they go first: no call arrives once the rest is gone.
     RegisteredObject registration;
