@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -46,6 +47,10 @@ public:
     RecordingFileManager(const RecordingFileManager&) = delete;
     RecordingFileManager& operator=(const RecordingFileManager&) = delete;
     ~RecordingFileManager() {
+        for (auto& invocation : held) {
+            // Takes the reference the handler was given; the holder drops its own.
+            g_dbus_method_invocation_return_dbus_error(invocation.get(), "org.freedesktop.DBus.Error.Failed", "");
+        }
         g_dbus_connection_unregister_object(connection.get(), registration);
         g_dbus_connection_close_sync(connection.get(), nullptr, nullptr);
     }
@@ -53,14 +58,21 @@ public:
     GDBusConnection* bus() const { return connection.get(); }
 
     bool ownsName = false;
+    // When false, every call is held unanswered, as by a file manager that hangs.
+    bool answers = true;
     std::vector<std::vector<std::string>> shown;
     std::vector<std::string> startupIds;
 
 private:
     static void onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                              GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) noexcept {
-        static_cast<RecordingFileManager*>(self)->record(parameters);
-        g_dbus_method_invocation_return_value(invocation, nullptr);
+        auto* fileManager = static_cast<RecordingFileManager*>(self);
+        fileManager->record(parameters);
+        if (fileManager->answers) {
+            g_dbus_method_invocation_return_value(invocation, nullptr);
+        } else {
+            fileManager->held.push_back(GlibRef<GDBusMethodInvocation>::share(invocation));
+        }
     }
 
     void record(GVariant* parameters) {
@@ -78,6 +90,7 @@ private:
     GlibRef<GDBusConnection> connection;
     GlibRef<GDBusNodeInfo> node;
     guint registration = 0;
+    std::vector<GlibRef<GDBusMethodInvocation>> held;
 };
 
 // The tokens the workspace completed.
@@ -125,6 +138,39 @@ TEST(DbusWorkspace, ShowsExactlyTheFolderThroughTheFileManagerWithoutWaitingForI
         // The script service counts the folder just shown as the front one.
         ASSERT_TRUE(noted.has_value());
         EXPECT_EQ(noted->location, uri);
+    }
+}
+
+TEST(DbusWorkspace, HoldsOneShowPerFolderAndAFewInAllForAFileManagerThatNeverAnswers) {
+    const test::TemporaryDirectory root;
+    const test::PrivateSessionBus bus;
+    RecordingFileManager fileManager{bus.address()};
+    ASSERT_TRUE(fileManager.ownsName);
+    fileManager.answers = false;
+    ShownFolders shownFolders;
+    RecordingFeedback feedback;
+    auto workspace = std::make_unique<DbusWorkspace>(shownFolders, feedback);
+
+    workspace->openFolderLocation(root / "a", ActivationToken{"a-1"});
+    workspace->openFolderLocation(root / "a", ActivationToken{"a-2"});
+    workspace->openNewWindow(root / "a", ActivationToken{"new-1"});
+    workspace->openNewWindow(root / "a", ActivationToken{"new-2"});
+    for (int folder = 0; folder < 10; ++folder) {
+        workspace->openFolderLocation(root / ("f" + std::to_string(folder)), ActivationToken{"f-" + std::to_string(folder)});
+    }
+    workspace->openFolderLocation("relative", ActivationToken{"no-folder"});
+
+    EXPECT_EQ(workspace->showsInFlight(), 8U);
+    // Merged, dropped past the bound, or no folder at all: nothing will use them.
+    EXPECT_EQ(feedback.completed, (std::vector<std::string>{"a-2", "new-2", "f-6", "f-7", "f-8", "f-9", "no-folder"}));
+    ASSERT_TRUE(test::iterateUntil([&] { return fileManager.shown.size() == 8; }));
+    EXPECT_EQ(fileManager.startupIds.front(), "a-1");
+    // The last show noted is the last one let through.
+    EXPECT_EQ(pathOfUri(shownFolders.takeShown()->location), root / "f5");
+
+    // Gone with its shows still waiting: nothing it left behind touches it.
+    workspace.reset();
+    while (g_main_context_iteration(nullptr, FALSE)) {
     }
 }
 

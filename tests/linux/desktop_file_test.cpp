@@ -43,6 +43,8 @@ TEST(DesktopFile, ListsTheMenuCommandsUnderTheirTitlesStartedThroughTheirActions
     const std::unique_ptr<GKeyFile, KeyFileFree> file{g_key_file_new()};
     ASSERT_TRUE(g_key_file_load_from_file(file.get(), kDesktopFile, G_KEY_FILE_KEEP_TRANSLATIONS, nullptr));
     EXPECT_EQ(value(file.get(), "Desktop Entry", "DBusActivatable"), "true");
+    // So the launcher sends a token with each start and command, which brings the folder's window forward.
+    EXPECT_EQ(value(file.get(), "Desktop Entry", "StartupNotify"), "true");
 
     const auto english = makeMainMenu(test::FakeLanguages{{"en-US"}});
     const auto chinese = makeMainMenu(test::FakeLanguages{{"zh-CN"}});

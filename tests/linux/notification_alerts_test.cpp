@@ -37,6 +37,13 @@ std::string printed(GVariant* value) {
 
 // A notification server on its own connection that records every Notify. It
 // is served by the test's main context, the one the alerts' calls go out from.
+// The tokens the notices completed.
+class RecordingFeedback final : public StartupFeedback {
+public:
+    void complete(const ActivationToken& token) override { completed.push_back(token.text()); }
+    std::vector<std::string> completed;
+};
+
 class RecordingNotificationServer {
 public:
     struct Options {
@@ -146,7 +153,8 @@ TEST(NotificationAlerts, SendsTheAlertAsANotificationThatStaysWithoutWaitingForT
         const test::PrivateSessionBus bus;
         RecordingNotificationServer server{bus.address(), {.takesMarkup = row.takesMarkup}};
         ASSERT_TRUE(server.takeName());
-        NotificationAlerts alerts;
+        RecordingFeedback feedback;
+        NotificationAlerts alerts{feedback};
 
         auto alert = alerts.makeAlert();
         alert->setMessageText("Allow <b>this</b> & that");
@@ -196,7 +204,8 @@ TEST(NotificationAlerts, ForgetsANotificationOnlyWhenTheServerThatShowedItSaysIt
         RecordingNotificationServer server{bus.address(), {}};
         RecordingNotificationServer other{bus.address(), {.firstId = 100}};
         ASSERT_TRUE(server.takeName());
-        NotificationAlerts alerts;
+        RecordingFeedback feedback;
+        NotificationAlerts alerts{feedback};
         show(alerts);
         ASSERT_TRUE(test::iterateUntil([&] { return isOpen(alerts, 1); }));
 
@@ -226,11 +235,31 @@ TEST(NotificationAlerts, ForgetsANotificationOnlyWhenTheServerThatShowedItSaysIt
     }
 }
 
+TEST(NotificationAlerts, CompletesTheTokenTheServerHandsOverForAClickOnANoticeOfOurs) {
+    const test::PrivateSessionBus bus;
+    RecordingNotificationServer server{bus.address(), {}};
+    RecordingNotificationServer other{bus.address(), {.firstId = 100}};
+    ASSERT_TRUE(server.takeName());
+    RecordingFeedback feedback;
+    NotificationAlerts alerts{feedback};
+    show(alerts);
+    ASSERT_TRUE(test::iterateUntil([&] { return isOpen(alerts, 1); }));
+
+    other.emit("ActivationToken", g_variant_new("(us)", 1U, "forged"));
+    server.emit("ActivationToken", g_variant_new("(us)", 7U, "not-ours"));
+    server.emit("ActivationToken", g_variant_new("(us)", 1U, "click_TIME5"));
+    // The next notification's reply comes after those signals.
+    show(alerts);
+    ASSERT_TRUE(test::iterateUntil([&] { return isOpen(alerts, 2); }));
+    EXPECT_EQ(feedback.completed, std::vector<std::string>{"click_TIME5"});
+}
+
 TEST(NotificationAlerts, KeepsOnlyTheNewestAgainstAServerThatNeverSaysOneWent) {
     const test::PrivateSessionBus bus;
     RecordingNotificationServer server{bus.address(), {}};
     ASSERT_TRUE(server.takeName());
-    NotificationAlerts alerts;
+    RecordingFeedback feedback;
+    NotificationAlerts alerts{feedback};
     for (int shown = 0; shown < 40; ++shown) show(alerts);
     ASSERT_TRUE(test::iterateUntil([&] { return isOpen(alerts, 40); }));
     std::vector<guint32> newest;
@@ -243,7 +272,8 @@ TEST(NotificationAlerts, HearsNothingOnceGone) {
     RecordingNotificationServer server{bus.address(), {}};
     ASSERT_TRUE(server.takeName());
     server.answers = false;
-    auto alerts = std::make_unique<NotificationAlerts>();
+    RecordingFeedback feedback;
+    auto alerts = std::make_unique<NotificationAlerts>(feedback);
     show(*alerts);
     ASSERT_TRUE(test::iterateUntil([&] { return server.notified.size() == 1; }));
 
@@ -253,7 +283,7 @@ TEST(NotificationAlerts, HearsNothingOnceGone) {
     // Its reply comes after that reply and that signal: once it is open,
     // both have been dispatched, to no one.
     server.answers = true;
-    NotificationAlerts witness;
+    NotificationAlerts witness{feedback};
     show(witness);
     EXPECT_TRUE(test::iterateUntil([&] { return isOpen(witness, 2); }));
 }

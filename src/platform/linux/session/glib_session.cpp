@@ -13,7 +13,7 @@ namespace {
 class GlibSession final : public Session {
 public:
     GlibSession(const std::vector<std::string>& arguments, ShownFolders& shown)
-        : workspaceService{shown, startupFeedback}, app{arguments, workspaceService} {}
+        : workspaceService{shown, startupFeedback}, app{arguments, workspaceService}, alertService{startupFeedback} {}
 
     Application& application() override { return app; }
     Dispatch& dispatch() override { return queues; }

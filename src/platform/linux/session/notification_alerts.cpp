@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/linux/session/activation_platform_data.hpp"
 #include "platform/linux/session/dbus_reply.hpp"
 #include "platform/linux/session/glib_application.hpp"
 
@@ -104,7 +105,8 @@ public:
     const GlibRef<GCancellable> cancellable;
 };
 
-NotificationAlerts::NotificationAlerts() : cancellable{GlibRef<GCancellable>::adopt(g_cancellable_new())} {}
+NotificationAlerts::NotificationAlerts(StartupFeedback& startupFeedback)
+    : feedback{startupFeedback}, cancellable{GlibRef<GCancellable>::adopt(g_cancellable_new())} {}
 
 NotificationAlerts::~NotificationAlerts() { g_cancellable_cancel(cancellable.get()); }
 
@@ -161,6 +163,16 @@ void NotificationAlerts::answered(GDBusMessage* reply) {
 void NotificationAlerts::finished(GDBusConnection* bus, const gchar* sender, const gchar* signal,
                                   GVariant* parameters) {
     if (bus != subscription.bus() || sender == nullptr) return;
+    if (g_strcmp0(signal, "ActivationToken") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+        guint32 id = 0;
+        const gchar* token = nullptr;
+        g_variant_get(parameters, "(u&s)", &id, &token);
+        // Only for a notification of ours, from the server that showed it.
+        const bool ours = std::ranges::any_of(
+            open, [&](const Open& notification) { return notification.id == id && notification.server == sender; });
+        if (ours) feedback.complete(activationTokenFrom(token));
+        return;
+    }
     const bool pressed =
         g_strcmp0(signal, "ActionInvoked") == 0 && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"));
     const bool closed =

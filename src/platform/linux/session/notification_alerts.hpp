@@ -11,6 +11,7 @@
 #include "platform/alert.hpp"
 #include "platform/linux/session/glib_bus_guards.hpp"
 #include "platform/linux/session/glib_ref.hpp"
+#include "platform/linux/session/startup_feedback.hpp"
 
 namespace tvl {
 
@@ -32,7 +33,10 @@ public:
         std::vector<std::string> buttons;
     };
 
-    NotificationAlerts();
+    // A token the server hands over for a click (ActivationToken, sent
+    // before ActionInvoked) opens nothing: a notice starts nothing, so the
+    // token is completed through `feedback`.
+    explicit NotificationAlerts(StartupFeedback& feedback);
     ~NotificationAlerts() override;
     NotificationAlerts(const NotificationAlerts&) = delete;
     NotificationAlerts& operator=(const NotificationAlerts&) = delete;
@@ -68,6 +72,7 @@ private:
     static void onSignal(GDBusConnection* bus, const gchar* sender, const gchar* path, const gchar* interface,
                          const gchar* signal, GVariant* parameters, gpointer self) noexcept;
 
+    StartupFeedback& feedback;
     // Cancelled when the service goes, so no reply reaches it afterwards.
     GlibRef<GCancellable> cancellable;
     BusSignalSubscription subscription;
