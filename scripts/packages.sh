@@ -40,6 +40,9 @@ optional_test_packages+=(dunst)
 # A real GNOME Shell, headless on Wayland, for the focus test; gjs draws the
 # window in front of the file manager's.
 optional_test_packages+=(gnome-shell gjs)
+# Two X11 window managers, which judge focus stealing each in its own way, for
+# the X11 focus test.
+optional_test_packages+=(xfwm4 openbox)
 # The throwaway desktop of `scripts/run --demo`.
 demo_packages=(nautilus xvfb dbus-daemon scrot xdotool)
 # The libFuzzer targets: clang and its fuzzer runtime.
