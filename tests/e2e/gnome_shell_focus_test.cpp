@@ -14,6 +14,7 @@
 
 #include "e2e/bus_client.hpp"
 #include "e2e/child_process.hpp"
+#include "e2e/desktop_programs.hpp"
 #include "e2e/environment.hpp"
 #include "e2e/gnome_shell_session.hpp"
 #include "e2e/installed_prefix.hpp"
@@ -25,26 +26,12 @@ namespace {
 
 constexpr const char* kApplicationId = "io.github.tovelin.Tovelin";
 constexpr const char* kDesktopId = "io.github.tovelin.Tovelin.desktop";
-constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
 constexpr const char* kFileManagerClass = "org.gnome.Nautilus";
 constexpr const char* kFrontTitle = "Another program";
 // What Nautilus calls the home folder's window in English.
 constexpr const char* kHomeTitle = "Home";
 // Comfortably more than the debounce, from a moment after the accepted trigger.
 constexpr auto kPastDebounce = 950ms;
-
-// A plain GTK window that covers the screen, standing for the program the
-// user is working in.
-constexpr const char* kFrontWindowScript = R"js(imports.gi.versions.Gtk = '4.0';
-const { GLib, Gtk } = imports.gi;
-Gtk.init();
-const loop = GLib.MainLoop.new(null, false);
-const window = new Gtk.Window({ title: ARGV[0], default_width: 640, default_height: 480 });
-window.connect('close-request', () => loop.quit());
-window.maximize();
-window.present();
-loop.run();
-)js";
 
 using Window = GnomeShellSession::Window;
 
@@ -67,10 +54,8 @@ protected:
         session = std::make_unique<GnomeShellSession>(base, prefix + "/share");
         ASSERT_EQ(session->failure(), "");
 
-        nautilus = std::make_unique<ChildProcess>(ChildProcess::Options{
-            .arguments = {"nautilus", "--gapplication-service"}, .environment = session->environment(), .passAsFd3 = -1});
-        ASSERT_TRUE(waitFor([&] { return session->bus().hasOwner(kFileManagerName); }, 30s))
-            << "Nautilus did not take " << kFileManagerName << ": " << nautilus->standardError();
+        ASSERT_TRUE(startNautilus(session->environment(), session->bus(), nautilus))
+            << "Nautilus did not take the file manager's name: " << nautilus->standardError();
         std::filesystem::create_directories(remembered);
         using Shown = std::pair<std::string, std::string>;
         for (const auto& [path, title] : {Shown{home(), kHomeTitle}, Shown{remembered, rememberedTitle}}) {
@@ -79,10 +64,7 @@ protected:
         }
         remember(remembered);
 
-        const std::string script = root / "front.js";
-        std::ofstream{script} << kFrontWindowScript;
-        front = std::make_unique<ChildProcess>(ChildProcess::Options{
-            .arguments = {"gjs", script, kFrontTitle}, .environment = session->environment(), .passAsFd3 = -1});
+        front = startOtherProgram(root.path(), kFrontTitle, session->environment());
         ASSERT_TRUE(waitFor([&] { return hasWindow(kFrontTitle); }, 10s)) << front->standardError();
     }
 

@@ -13,6 +13,7 @@
 
 #include "e2e/bus_client.hpp"
 #include "e2e/child_process.hpp"
+#include "e2e/desktop_programs.hpp"
 #include "e2e/environment.hpp"
 #include "e2e/programs.hpp"
 #include "e2e/session_bus.hpp"
@@ -23,22 +24,10 @@
 namespace tvl::e2e {
 namespace {
 
-constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
 constexpr const char* kFrontTitle = "Another program";
 constexpr const char* kFolderTitle = "Remembered";
 // Comfortably more than the debounce, from a moment after the accepted trigger.
 constexpr auto kPastDebounce = 950ms;
-
-// A GTK window with a text field, standing for the program the user is typing in.
-constexpr const char* kFrontWindowScript = R"js(imports.gi.versions.Gtk = '3.0';
-const { Gtk } = imports.gi;
-Gtk.init(null);
-const window = new Gtk.Window({ title: ARGV[0], default_width: 800, default_height: 600 });
-window.add(new Gtk.Entry());
-window.connect('destroy', () => Gtk.main_quit());
-window.show_all();
-Gtk.main();
-)js";
 
 struct WindowManager {
     const char* name;
@@ -66,18 +55,15 @@ protected:
         ASSERT_FALSE(display->name().empty()) << "Xvfb did not start: " << display->errors();
         windowManager = startProgram(GetParam().command);
 
-        nautilus = startProgram({"nautilus", "--gapplication-service"});
-        ASSERT_TRUE(waitFor([&] { return client.hasOwner(kFileManagerName); }, 30s))
-            << "Nautilus did not take " << kFileManagerName << ": " << nautilus->standardError();
+        ASSERT_TRUE(startNautilus(environment(), client, nautilus))
+            << "Nautilus did not take the file manager's name: " << nautilus->standardError();
         std::filesystem::create_directories(remembered);
         ASSERT_TRUE(client.showFolder(fileUri(remembered)));
         ASSERT_TRUE(waitFor([&] { return !windowsNamed(kFolderTitle).empty(); }, 10s)) << nautilus->standardError();
         std::filesystem::create_directories(root / "data");
         std::ofstream{root / "data/last-folder.txt"} << remembered << "/\n";
 
-        const std::string script = root / "front.js";
-        std::ofstream{script} << kFrontWindowScript;
-        front = startProgram({"gjs", script, kFrontTitle});
+        front = startOtherProgram(root.path(), kFrontTitle, environment());
         ASSERT_TRUE(waitFor([&] { return !windowsNamed(kFrontTitle).empty(); }, 10s)) << front->standardError();
     }
 
