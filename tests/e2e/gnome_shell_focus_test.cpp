@@ -134,18 +134,30 @@ protected:
 
     // From the other program in front, with the user's last input in it: the
     // trigger ends with the folder's window focused, a new one where asked
-    // for, and without a banner saying that window is ready.
+    // for, without a banner saying that window is ready, and with no startup
+    // still shown as in progress (a busy pointer, a spinner in the top bar).
     void expectFocusAfter(const Trigger& trigger) {
         SCOPED_TRACE(trigger.name);
         ASSERT_TRUE(session->focus(kFrontTitle)) << "the other program's window did not take focus";
         const auto windowsBefore = fileManagerWindows();
         const auto bannersBefore = readyBanners();
+        const auto startupsBefore = session->startupsInProgress();
         ASSERT_TRUE(trigger.run());
         const Window expected{trigger.focused, kFileManagerClass};
         EXPECT_TRUE(waitFor([&] { return session->focusedWindow() == expected; }, 10s))
             << "focused: " << session->focusedWindow().value_or(Window{"(none)", ""}).title;
         EXPECT_EQ(fileManagerWindows(), windowsBefore + (trigger.opensWindow ? 1 : 0));
         EXPECT_EQ(readyBanners(), bannersBefore);
+        // This trigger's own, well before the shell gives up on it by itself (15 s).
+        const auto started = [&] {
+            auto startups = session->startupsInProgress();
+            std::erase_if(startups, [&](const std::string& startup) {
+                return std::find(startupsBefore.begin(), startupsBefore.end(), startup) != startupsBefore.end();
+            });
+            return startups;
+        };
+        EXPECT_TRUE(waitFor([&] { return started().empty(); }, 5s))
+            << "still starting: " << testing::PrintToString(started());
     }
 
     test::TemporaryDirectory root;

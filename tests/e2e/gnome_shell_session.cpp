@@ -291,6 +291,12 @@ bool GnomeShellSession::launchAction(const std::string& desktopId, const std::st
                          ", " + kNow + ", -1); return 'ok'; })()");
 }
 
+std::vector<std::string> GnomeShellSession::startupsInProgress() {
+    return evaluateList(
+               "Shell.WindowTracker.get_default().get_startup_sequences().map(s => `${s.get_name()} (${s.get_id()})`)")
+        .value_or(std::vector<std::string>{});
+}
+
 std::vector<std::string> GnomeShellSession::banners() {
     return evaluateList("globalThis.tovelinTestBanners ?? []").value_or(std::vector<std::string>{});
 }

@@ -61,6 +61,10 @@ public:
     // As a click on one of the actions in the icon's menu.
     bool launchAction(const std::string& desktopId, const std::string& action);
 
+    // The startup notifications still shown (a busy pointer or spinner), as
+    // "name of the application launched (startup id)".
+    std::vector<std::string> startupsInProgress();
+
     // Every banner shown since the shell started, as "title: body".
     std::vector<std::string> banners();
 
