@@ -37,10 +37,11 @@ struct WindowManager {
 
 void PrintTo(const WindowManager& windowManager, std::ostream* out) { *out << windowManager.name; }
 
-// The real program and Nautilus under a real X11 window manager, with
-// another program's window in front holding the user's last input (a click
-// and a key press, through the X server's test extension). There is no
-// activation token on X11 without a desktop shell to make one.
+// The real program and Nautilus under a real X11 window manager: the
+// remembered folder's window, opened as a launcher opens it, lies behind
+// another program's window, which holds the user's last input (a click and a
+// key press, through the X server's test extension). There is no activation
+// token on X11 without a desktop shell to make one.
 class X11Focus : public ::testing::TestWithParam<WindowManager> {
 protected:
     void SetUp() override {
@@ -58,7 +59,7 @@ protected:
         ASSERT_TRUE(startNautilus(environment(), client, nautilus))
             << "Nautilus did not take the file manager's name: " << nautilus->standardError();
         std::filesystem::create_directories(remembered);
-        ASSERT_TRUE(client.showFolder(fileUri(remembered)));
+        ASSERT_TRUE(openAsALauncherDoes(remembered));
         ASSERT_TRUE(waitFor([&] { return !windowsNamed(kFolderTitle).empty(); }, 10s)) << nautilus->standardError();
         std::filesystem::create_directories(root / "data");
         std::ofstream{root / "data/last-folder.txt"} << remembered << "/\n";
@@ -74,6 +75,39 @@ protected:
             .set("GDK_BACKEND", "x11")
             .set("GTK_A11Y", "none")
             .set("TVL_DATA_DIR", root / "data");
+    }
+
+    // The X server's current time, through a window of GTK's; nothing on failure.
+    std::optional<std::string> xServerTime() const {
+        const auto run = runToEnd({.arguments = {"gjs", "-c",
+                                                 "imports.gi.versions.Gtk = '3.0'; imports.gi.versions.GdkX11 = '3.0';"
+                                                 "const { Gtk, GdkX11 } = imports.gi; Gtk.init(null);"
+                                                 "const w = new Gtk.Window(); w.realize();"
+                                                 "print(GdkX11.x11_get_server_time(w.get_window()));"},
+                                   .environment = environment(),
+                                   .passAsFd3 = -1},
+                                  10s);
+        const auto lines = linesOf(run.out);
+        if (run.status != 0 || lines.size() != 1) return std::nullopt;
+        return lines.front();
+    }
+
+    // As a launcher opens a folder: through Nautilus's application interface
+    // with a startup id of the X server's time. Nautilus keeps that time for
+    // the window, and a later show without one is then judged by it: xfwm4
+    // raises the window without focusing it.
+    bool openAsALauncherDoes(const std::string& path) {
+        const auto time = xServerTime();
+        if (!time) return false;
+        const std::string uri = fileUri(path);
+        const gchar* uris[] = {uri.c_str(), nullptr};
+        GVariantBuilder platformData;
+        g_variant_builder_init(&platformData, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&platformData, "{sv}", "desktop-startup-id",
+                              g_variant_new_string(("launcher_TIME" + *time).c_str()));
+        return static_cast<bool>(client.callMethod("org.gnome.Nautilus", "/org/gnome/Nautilus",
+                                                   "org.freedesktop.Application", "Open",
+                                                   g_variant_new("(^asa{sv})", uris, &platformData)));
     }
 
     std::unique_ptr<ChildProcess> startProgram(std::vector<std::string> arguments) const {
