@@ -167,9 +167,16 @@ TEST_F(TokensToTheFileManager, ATokenThatOpensNothingEndsItsStartupFeedbackAtOnc
     ASSERT_TRUE(waitForSaid("Open startup=used-1 token=used-1"));
     EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(completed) && readFile(completed) == "debounced-2\n"; },
                         10s));
+    // The tray host's token for a click that opens only the host's own menu.
+    const auto owner = client.nameOwner(kProgramName);
+    ASSERT_TRUE(raw.call(owner, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "ProvideXdgActivationToken",
+                         g_variant_new("(s)", "menu-3")));
+    ASSERT_TRUE(raw.call(owner, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "ContextMenu",
+                         g_variant_new("(ii)", 0, 0)));
+    EXPECT_TRUE(waitFor([&] { return readFile(completed) == "debounced-2\nmenu-3\n"; }, 10s));
     // The token the file manager was given is the file manager's to use.
     std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(readFile(completed), "debounced-2\n");
+    EXPECT_EQ(readFile(completed), "debounced-2\nmenu-3\n");
 }
 
 // A folder handler of the test's own, which writes what it was given beside itself.

@@ -265,6 +265,8 @@ def main():
         ("string-without-nul", wl_message(2, 0, struct.pack("<II", 1, 4) + b"abcd" + struct.pack("<I", 1))),
         ("string-longer-than-message", wl_message(2, 0, struct.pack("<II", 1, 400) + b"abcd")),
         ("null-string", wl_message(2, 0, struct.pack("<III", 1, 0, 1))),
+        # Found by fuzzing: a string of NULs was read as text.
+        ("string-with-inner-nul", wl_message(2, 0, struct.pack("<II", 1, 4) + b"\0" * 4 + struct.pack("<I", 1))),
     ]:
         write("wayland_events", name, data)
 

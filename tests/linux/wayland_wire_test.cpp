@@ -73,6 +73,7 @@ TEST(WaylandWire, RefusesImpossibleHeadersAndBrokenStrings) {
     const auto uint = [](std::uint32_t value) { return std::string{reinterpret_cast<const char*>(&value), 4}; };
     const Row rows[] = {
         {"no NUL at its end", uint(1) + uint(4) + "abcd"},
+        {"a NUL inside", uint(1) + uint(4) + std::string{"a\0b\0", 4}},
         {"longer than the message", uint(1) + uint(400) + "abcd"},
         {"a null string", uint(1) + uint(0)},
         {"cut before its length", uint(1)},

@@ -70,8 +70,9 @@ std::optional<std::string_view> ArgumentReader::string() {
     const auto length = uint();
     // Length 0 is a null string; a non-null one ends with its NUL.
     if (!length || *length == 0 || *length > rest.size() || padded(*length) > rest.size()) return std::nullopt;
-    if (rest[*length - 1] != '\0') return std::nullopt;
     const auto text = rest.substr(0, *length - 1);
+    // One NUL, at its end: a C string, as the compositor's side reads it.
+    if (rest[*length - 1] != '\0' || text.find('\0') != std::string_view::npos) return std::nullopt;
     rest.remove_prefix(padded(*length));
     return text;
 }

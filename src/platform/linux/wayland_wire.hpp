@@ -52,7 +52,7 @@ struct Message {
 std::optional<std::size_t> splitMessages(std::string_view bytes, const std::function<void(const Message&)>& each);
 
 // Reads arguments in order; a read past the end, or a string without its
-// NUL, answers nothing.
+// NUL or with another before it, answers nothing.
 class ArgumentReader {
 public:
     explicit ArgumentReader(std::string_view arguments) : rest{arguments} {}

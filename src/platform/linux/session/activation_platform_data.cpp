@@ -35,13 +35,16 @@ ActivationToken activationTokenIn(GVariant* platformData) {
     return stringValue(platformData, kStartupIdKey);
 }
 
+void addToken(GVariantBuilder* platformData, const ActivationToken& token) {
+    if (token.empty()) return;
+    g_variant_builder_add(platformData, "{sv}", kStartupIdKey, g_variant_new_string(token.text().c_str()));
+    g_variant_builder_add(platformData, "{sv}", kActivationTokenKey, g_variant_new_string(token.text().c_str()));
+}
+
 GVariant* platformDataWith(const ActivationToken& token) {
     GVariantBuilder data;
     g_variant_builder_init(&data, G_VARIANT_TYPE_VARDICT);
-    if (!token.empty()) {
-        g_variant_builder_add(&data, "{sv}", kStartupIdKey, g_variant_new_string(token.text().c_str()));
-        g_variant_builder_add(&data, "{sv}", kActivationTokenKey, g_variant_new_string(token.text().c_str()));
-    }
+    addToken(&data, token);
     return g_variant_builder_end(&data);
 }
 

@@ -21,8 +21,11 @@ ActivationToken activationTokenFrom(std::string_view text);
 // "desktop-startup-id"; empty when neither holds one.
 ActivationToken activationTokenIn(GVariant* platformData);
 
-// Platform data (a floating a{sv}) handing `token` on under both keys, since
-// a file manager may read either; empty when the token is.
+// Adds `token` to platform data (a{sv}) under both keys, since a peer may
+// read either; nothing when the token is empty.
+void addToken(GVariantBuilder* platformData, const ActivationToken& token);
+
+// Platform data (a floating a{sv}) that holds `token` alone.
 GVariant* platformDataWith(const ActivationToken& token);
 
 }  // namespace tvl

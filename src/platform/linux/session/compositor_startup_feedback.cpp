@@ -1,7 +1,11 @@
 #include "platform/linux/session/compositor_startup_feedback.hpp"
 
+#include <glib.h>
+#include <pthread.h>
+
 #include <chrono>
-#include <memory>
+#include <system_error>
+#include <utility>
 
 #include "platform/linux/wayland_startup_completion.hpp"
 
@@ -11,33 +15,54 @@ namespace {
 
 // A compositor answers at once; one that does not gets no more of this thread.
 constexpr std::chrono::milliseconds kCompletionBudget{500};
-constexpr guint kMostWaiting = 8;
-
-struct Job {
-    std::string socketPath;
-    std::string token;
-};
+constexpr std::size_t kMostWaiting = 8;
 
 }  // namespace
 
 CompositorStartupFeedback::CompositorStartupFeedback()
-    : socketPath{waylandSocketPath(g_getenv("WAYLAND_DISPLAY"), g_getenv("XDG_RUNTIME_DIR"))} {
-    if (!socketPath.empty()) pool = g_thread_pool_new(run, nullptr, 1, FALSE, nullptr);
-}
+    : socketPath{waylandSocketPath(g_getenv("WAYLAND_DISPLAY"), g_getenv("XDG_RUNTIME_DIR"))} {}
 
 CompositorStartupFeedback::~CompositorStartupFeedback() {
-    // Jobs not started are dropped; the one running ends within its budget.
-    if (pool != nullptr) g_thread_pool_free(pool, TRUE, FALSE);
+    {
+        const std::lock_guard lock{mutex};
+        stopping = true;
+        waiting.clear();
+    }
+    wake.notify_all();
+    if (worker) worker->join();
 }
 
 void CompositorStartupFeedback::complete(const ActivationToken& token) {
-    if (pool == nullptr || token.empty() || g_thread_pool_unprocessed(pool) >= kMostWaiting) return;
-    g_thread_pool_push(pool, new Job{socketPath, token.text()}, nullptr);
+    if (socketPath.empty() || token.empty()) return;
+    {
+        const std::lock_guard lock{mutex};
+        if (waiting.size() >= kMostWaiting) return;
+        waiting.push_back(token.text());
+        if (!worker) {
+            try {
+                worker.emplace([this] { serve(); });
+            } catch (const std::system_error&) {
+                // No thread to be had: the desktop's own time-out ends the feedback.
+                waiting.clear();
+                return;
+            }
+        }
+    }
+    wake.notify_one();
 }
 
-void CompositorStartupFeedback::run(gpointer data, gpointer) noexcept {
-    const std::unique_ptr<Job> job{static_cast<Job*>(data)};
-    completeStartupOnWayland(job->socketPath, job->token, kCompletionBudget);
+void CompositorStartupFeedback::serve() {
+    ::pthread_setname_np(::pthread_self(), "tvl-startup");
+    std::unique_lock lock{mutex};
+    for (;;) {
+        wake.wait(lock, [this] { return stopping || !waiting.empty(); });
+        if (stopping) return;
+        const std::string token = std::move(waiting.front());
+        waiting.pop_front();
+        lock.unlock();
+        completeStartupOnWayland(socketPath, token, kCompletionBudget);
+        lock.lock();
+    }
 }
 
 }  // namespace tvl

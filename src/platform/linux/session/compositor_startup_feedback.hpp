@@ -1,8 +1,11 @@
 #pragma once
 
-#include <glib.h>
-
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/linux/session/startup_feedback.hpp"
 
@@ -16,6 +19,7 @@ namespace tvl {
 class CompositorStartupFeedback final : public StartupFeedback {
 public:
     CompositorStartupFeedback();
+    // Drops what waits; the completion under way ends within its budget.
     ~CompositorStartupFeedback() override;
     CompositorStartupFeedback(const CompositorStartupFeedback&) = delete;
     CompositorStartupFeedback& operator=(const CompositorStartupFeedback&) = delete;
@@ -23,10 +27,15 @@ public:
     void complete(const ActivationToken& token) override;
 
 private:
-    static void run(gpointer job, gpointer) noexcept;
+    void serve();
 
     const std::string socketPath;
-    GThreadPool* pool = nullptr;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::string> waiting;
+    bool stopping = false;
+    // Started with the first token, so a session that never drops one has no thread for it.
+    std::optional<std::thread> worker;
 };
 
 }  // namespace tvl

@@ -118,9 +118,7 @@ public:
           show{show}, whileWorkspaceLives{GlibRef<GCancellable>::share(workspace.whileAlive.get())} {}
     Request(const Request&) = delete;
     Request& operator=(const Request&) = delete;
-    ~Request() {
-        if (workspaceLives()) workspace.finished(key);
-    }
+    ~Request() { leaveFlight(); }
 
     // Another request for the same folder: its show is this one's from now on.
     void merge(std::uint64_t laterShow) { show = laterShow; }
@@ -134,6 +132,19 @@ private:
     using Step = void (*)(std::unique_ptr<Request>, GDBusMessage* reply);
 
     bool workspaceLives() const { return !g_cancellable_is_cancelled(whileWorkspaceLives.get()); }
+
+    // Once the show is answered, a later one for the same folder is a show
+    // of its own again, even while this one still reads the windows.
+    void leaveFlight() {
+        if (!inFlight) return;
+        inFlight = false;
+        if (workspaceLives()) workspace.finished(key);
+    }
+
+    static void taken(std::unique_ptr<Request> request) {
+        request->leaveFlight();
+        askOwner(std::move(request), askWindows);
+    }
 
     static std::unique_ptr<Request> adopt(gpointer data) {
         return std::unique_ptr<Request>{static_cast<Request*>(data)};
@@ -259,7 +270,7 @@ private:
     static void checkNewWindow(std::unique_ptr<Request> request, GDBusMessage* reply) {
         switch (answerOf(reply, request->owner)) {
             case Answer::taken:
-                return askOwner(std::move(request), askWindows);
+                return taken(std::move(request));
             case Answer::absent:
             case Answer::refused:
                 // No such action: the folder itself, shown the usual way.
@@ -279,7 +290,7 @@ private:
     static void checkOpened(std::unique_ptr<Request> request, GDBusMessage* reply) {
         switch (answerOf(reply, request->owner)) {
             case Answer::taken:
-                return askOwner(std::move(request), askWindows);
+                return taken(std::move(request));
             case Answer::absent:
             case Answer::refused:
                 return showFolders(std::move(request));
@@ -300,7 +311,7 @@ private:
     static void checkShown(std::unique_ptr<Request> request, GDBusMessage* reply) {
         switch (answerOf(reply, request->owner)) {
             case Answer::taken:
-                return askOwner(std::move(request), askWindows);
+                return taken(std::move(request));
             case Answer::absent:
                 return openWithDefaultHandler(std::move(request));
             case Answer::refused:
@@ -369,6 +380,7 @@ private:
     std::string application;
     std::vector<std::string> candidates;
     gint64 lookupEnds = 0;
+    bool inFlight = true;
 };
 
 DbusWorkspace::DbusWorkspace(ShownFolders& shownFolders, StartupFeedback& startupFeedback)

@@ -41,13 +41,11 @@ public:
     // Also every token a merged, dropped or refused show leaves unused.
     void discardToken(const ActivationToken& token) override;
 
-    // How many shows are on their way.
+    // How many shows are on their way, not yet answered.
     std::size_t showsInFlight() const { return inFlight.size(); }
 
-    class Request;
-
 private:
-    friend class Request;
+    class Request;
     enum class Kind { folder, newWindow };
 
     void open(const std::string& folderPath, const ActivationToken& token, Kind kind);
@@ -61,7 +59,8 @@ private:
     // Cancelled when the workspace goes, so that no answer arriving later
     // touches it or the shown folders.
     GlibRef<GCancellable> whileAlive;
-    // By kind and URI; each request removes itself when it ends.
+    // By kind and URI; each request removes itself once the file manager
+    // has answered it, or when it ends.
     std::map<std::string, Request*> inFlight;
     // Unique names are never reused on a bus, so one found stays right.
     std::string applicationOwner;

@@ -100,7 +100,8 @@ void GlibApplication::installMenu() {
     // A click is a reopen, as Activate on the bus is; a middle click opens the last folder.
     trayItem = std::make_unique<StatusNotifierItem>(
         connection, kTrayMenuPath, [this](const ActivationToken& token) { reopen(token); },
-        [this](const ActivationToken& token) { activateAction(MenuAction::menuOpenLast, token); });
+        [this](const ActivationToken& token) { activateAction(MenuAction::menuOpenLast, token); },
+        [this](const ActivationToken& token) { workspace.discardToken(token); });
 }
 
 void GlibApplication::activateAction(MenuAction action, const ActivationToken& token) {
@@ -121,11 +122,7 @@ void GlibApplication::beforeEmit(GVariant* platformData) { deliveredToken = acti
 void GlibApplication::afterEmit() { workspace.discardToken(takeToken()); }
 
 // In a second start, for the Activate it hands the running instance.
-void GlibApplication::addPlatformData(GVariantBuilder* builder) {
-    if (startToken.empty()) return;
-    g_variant_builder_add(builder, "{sv}", kStartupIdKey, g_variant_new_string(startToken.text().c_str()));
-    g_variant_builder_add(builder, "{sv}", kActivationTokenKey, g_variant_new_string(startToken.text().c_str()));
-}
+void GlibApplication::addPlatformData(GVariantBuilder* builder) { addToken(builder, startToken); }
 
 void GlibApplication::deliver(MenuAction action) {
     // Quitting opens nothing: its token stays, to be discarded once the call is delivered.

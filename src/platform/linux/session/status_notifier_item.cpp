@@ -45,11 +45,12 @@ constexpr const char* kIntrospection = R"xml(<node>
 }  // namespace
 
 StatusNotifierItem::StatusNotifierItem(GDBusConnection* busConnection, std::string itemMenuPath, Trigger onActivate,
-                                       Trigger onSecondaryActivate)
+                                       Trigger onSecondaryActivate, Trigger onDiscard)
     : connection{GlibRef<GDBusConnection>::share(busConnection)},
       menuPath{std::move(itemMenuPath)},
       activate{std::move(onActivate)},
       secondaryActivate{std::move(onSecondaryActivate)},
+      discard{std::move(onDiscard)},
       introspection{GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kIntrospection, nullptr))} {
     static const GDBusInterfaceVTable vtable{&StatusNotifierItem::onMethodCall, &StatusNotifierItem::onGetProperty,
                                              nullptr, {}};
@@ -77,7 +78,9 @@ void StatusNotifierItem::registerWithWatcher() {
 ActivationToken StatusNotifierItem::takeProvidedToken() {
     const bool fresh = g_get_monotonic_time() - providedAt <= kProvidedTokenLifetimeUs;
     auto token = std::exchange(provided, {});
-    return fresh ? token : ActivationToken{};
+    if (fresh) return token;
+    discard(token);
+    return {};
 }
 
 void StatusNotifierItem::call(const gchar* sender, const gchar* method, GVariant* parameters,
@@ -88,7 +91,8 @@ void StatusNotifierItem::call(const gchar* sender, const gchar* method, GVariant
     if (name == "ProvideXdgActivationToken") {
         const gchar* token = nullptr;
         g_variant_get(parameters, "(&s)", &token);
-        provided = activationTokenFrom(token);
+        // One whose click never came.
+        discard(std::exchange(provided, activationTokenFrom(token)));
         providedBy = sender != nullptr ? sender : "";
         providedAt = g_get_monotonic_time();
         return;
@@ -99,6 +103,8 @@ void StatusNotifierItem::call(const gchar* sender, const gchar* method, GVariant
         activate(token);
     } else if (name == "SecondaryActivate") {
         secondaryActivate(token);
+    } else {
+        discard(token);
     }
     // ContextMenu and Scroll: the host shows the menu itself, and there is nothing to scroll.
 }

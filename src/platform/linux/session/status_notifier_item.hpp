@@ -19,13 +19,13 @@ namespace tvl {
 // is the dbusmenu object at `menuPath`; a click (Activate) and a middle click
 // (SecondaryActivate) call their functions on the connection's main context,
 // with the activation token the host provided just before, if any
-// (ProvideXdgActivationToken).
+// (ProvideXdgActivationToken); a token no click takes goes to `discard`.
 class StatusNotifierItem {
 public:
     using Trigger = std::function<void(const ActivationToken&)>;
 
     StatusNotifierItem(GDBusConnection* connection, std::string menuPath, Trigger activate,
-                       Trigger secondaryActivate);
+                       Trigger secondaryActivate, Trigger discard);
     StatusNotifierItem(const StatusNotifierItem&) = delete;
     StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
 
@@ -51,6 +51,7 @@ private:
     const std::string menuPath;
     const Trigger activate;
     const Trigger secondaryActivate;
+    const Trigger discard;
     // The host's token for the click it sends next.
     ActivationToken provided;
     std::string providedBy;
