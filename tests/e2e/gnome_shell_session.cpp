@@ -292,8 +292,9 @@ bool GnomeShellSession::launchAction(const std::string& desktopId, const std::st
 }
 
 std::vector<std::string> GnomeShellSession::startupsInProgress() {
-    return evaluateList(
-               "Shell.WindowTracker.get_default().get_startup_sequences().map(s => `${s.get_name()} (${s.get_id()})`)")
+    // A completed one stays listed until the shell's time-out, but shows nothing.
+    return evaluateList("Shell.WindowTracker.get_default().get_startup_sequences().filter(s => !s.get_completed())"
+                        ".map(s => `${s.get_name()} (${s.get_id()})`)")
         .value_or(std::vector<std::string>{});
 }
 
