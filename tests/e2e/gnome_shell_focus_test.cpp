@@ -44,7 +44,9 @@ protected:
         for (const auto& [program, package] : {std::pair{"gnome-shell", "gnome-shell"}, std::pair{"gjs", "gjs"},
                                                std::pair{"nautilus", "nautilus"},
                                                std::pair{"gapplication", "libglib2.0-bin"}}) {
-            if (!isInstalled(program)) GTEST_SKIP() << program << " is not installed (Debian package " << package << ")";
+            if (!isInstalled(program)) {
+                GTEST_SKIP() << program << " is not installed (Debian package " << package << ")";
+            }
         }
         const auto install = installBuildTree(prefix, root.path());
         ASSERT_EQ(install.status, std::optional{0}) << install.out << install.err;
@@ -99,9 +101,10 @@ protected:
         if (!token) return false;
         auto environment = session->environment();
         environment.set("DESKTOP_STARTUP_ID", *token).set("XDG_ACTIVATION_TOKEN", *token);
-        const auto run = runToEnd(
-            {.arguments = {"gapplication", "action", kApplicationId, action}, .environment = environment, .passAsFd3 = -1},
-            30s);
+        const auto run = runToEnd({.arguments = {"gapplication", "action", kApplicationId, action},
+                                   .environment = environment,
+                                   .passAsFd3 = -1},
+                                  30s);
         EXPECT_EQ(run.err, "");
         return run.status == 0;
     }
@@ -111,12 +114,13 @@ protected:
         const auto token = session->activationToken(kDesktopId);
         const auto owner = session->bus().nameOwner(kApplicationId);
         if (!token || owner.empty()) return false;
-        const bool provided =
-            static_cast<bool>(session->bus().callMethod(owner, "/StatusNotifierItem", "org.kde.StatusNotifierItem",
-                                                        "ProvideXdgActivationToken", g_variant_new("(s)", token->c_str())));
-        EXPECT_TRUE(provided) << "the tray item refused the activation token";
-        return static_cast<bool>(session->bus().callMethod(owner, "/StatusNotifierItem", "org.kde.StatusNotifierItem",
-                                                           "Activate", g_variant_new("(ii)", 0, 0)));
+        const auto callItem = [&](const char* method, GVariant* arguments) {
+            return static_cast<bool>(session->bus().callMethod(owner, "/StatusNotifierItem",
+                                                               "org.kde.StatusNotifierItem", method, arguments));
+        };
+        EXPECT_TRUE(callItem("ProvideXdgActivationToken", g_variant_new("(s)", token->c_str())))
+            << "the tray item refused the activation token";
+        return callItem("Activate", g_variant_new("(ii)", 0, 0));
     }
 
     bool quitProgram() {

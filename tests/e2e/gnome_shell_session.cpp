@@ -147,8 +147,8 @@ bool GnomeShellSession::start(const Environment& base, const std::string& share)
     }
 
     shell = std::make_unique<ChildProcess>(ChildProcess::Options{
-        .arguments = {"gnome-shell", "--headless", "--wayland", "--no-x11", std::string{"--wayland-display="} + kDisplayName,
-                      "--virtual-monitor", "1280x800"},
+        .arguments = {"gnome-shell", "--headless", "--wayland", "--no-x11",
+                      std::string{"--wayland-display="} + kDisplayName, "--virtual-monitor", "1280x800"},
         .environment = session,
         .passAsFd3 = -1});
     // Up once the start-up animation has ended; then the overview it opens is closed.
@@ -273,9 +273,9 @@ bool GnomeShellSession::close(const std::string& title) {
 }
 
 std::optional<std::string> GnomeShellSession::activationToken(const std::string& desktopId) {
-    const auto token = evaluate(std::string{"global.create_app_launch_context("} + kNow + ", -1)"
-                                ".get_startup_notify_id(imports.gi.Gio.DesktopAppInfo.new(" + javaScriptText(desktopId) +
-                                "), [])");
+    const auto token =
+        evaluate(std::string{"global.create_app_launch_context("} + kNow + ", -1).get_startup_notify_id(" +
+                 "imports.gi.Gio.DesktopAppInfo.new(" + javaScriptText(desktopId) + "), [])");
     if (!token || token->empty() || *token == "null") return std::nullopt;
     return token;
 }

@@ -48,7 +48,9 @@ protected:
         for (const auto& [program, package] :
              {std::pair{GetParam().command.front().c_str(), GetParam().package}, std::pair{"nautilus", "nautilus"},
               std::pair{"Xvfb", "xvfb"}, std::pair{"xdotool", "xdotool"}, std::pair{"gjs", "gjs"}}) {
-            if (!isInstalled(program)) GTEST_SKIP() << program << " is not installed (Debian package " << package << ")";
+            if (!isInstalled(program)) {
+                GTEST_SKIP() << program << " is not installed (Debian package " << package << ")";
+            }
         }
         ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
         ASSERT_TRUE(client.connected());
