@@ -44,6 +44,12 @@ optional_test_packages+=(dunst)
 optional_test_packages+=(python3-gi gir1.2-gtk-3.0)
 # A real tray panel, for the icon as a host draws it.
 optional_test_packages+=(xfce4-panel)
+# A real GNOME Shell, headless on Wayland, for the focus test; gjs draws the
+# window in front of the file manager's.
+optional_test_packages+=(gnome-shell gjs)
+# Two X11 window managers, which judge focus stealing each in its own way, for
+# the X11 focus test.
+optional_test_packages+=(xfwm4 openbox)
 # The throwaway desktop of `scripts/run --demo`.
 demo_packages=(nautilus xvfb dbus-daemon scrot xdotool)
 # Its screenshots' captions, drawn with ImageMagick's convert where it is there.

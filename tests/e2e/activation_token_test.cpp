@@ -28,27 +28,14 @@ constexpr const char* kProgramPath = "/io/github/tovelin/Tovelin";
 // Longer than the program waits for any one call to the file manager.
 constexpr auto kPastShowTimeOut = 6500ms;
 
-// A connection of the test's own, for the calls BusClient has no word for.
+// The calls of the triggers under test, over the test's own connection.
 class RawBus {
 public:
-    explicit RawBus(const std::string& address) {
-        const auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-        connection = GlibRef<GDBusConnection>::adopt(
-            g_dbus_connection_new_for_address_sync(address.c_str(), flags, nullptr, nullptr, nullptr));
-    }
-    RawBus(const RawBus&) = delete;
-    RawBus& operator=(const RawBus&) = delete;
-    ~RawBus() {
-        if (connection) g_dbus_connection_close_sync(connection.get(), nullptr, nullptr);
-    }
+    explicit RawBus(const std::string& address) : client{address} {}
 
     bool call(const std::string& name, const char* path, const char* interface, const char* method,
               GVariant* parameters) {
-        const auto reply = GlibRef<GVariant>::adopt(
-            g_dbus_connection_call_sync(connection.get(), name.c_str(), path, interface, method, parameters, nullptr,
-                                        G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, nullptr, nullptr));
-        return static_cast<bool>(reply);
+        return static_cast<bool>(client.callMethod(name, path, interface, method, parameters));
     }
 
     static GVariant* platformData(const char* key, const std::string& token) {
@@ -75,20 +62,12 @@ public:
     bool ping(const std::string& name) {
         return call(name, "/", "org.freedesktop.DBus.Peer", "Ping", nullptr);
     }
-    // What the bus gives the programs it starts from now on.
     bool setActivationEnvironment(const Environment& environment) {
-        GVariantBuilder variables;
-        g_variant_builder_init(&variables, G_VARIANT_TYPE("a{ss}"));
-        for (const auto& entry : environment.entries()) {
-            const auto equals = entry.find('=');
-            g_variant_builder_add(&variables, "{ss}", entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str());
-        }
-        return call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                    "UpdateActivationEnvironment", g_variant_new("(a{ss})", &variables));
+        return client.setActivationEnvironment(environment);
     }
 
 private:
-    GlibRef<GDBusConnection> connection;
+    BusClient client;
 };
 
 class TokensToTheFileManager : public TovelinFixture {

@@ -231,10 +231,28 @@ bool BusClient::startService(const std::string& name) {
                                   G_VARIANT_TYPE("(u)")));
 }
 
+bool BusClient::setActivationEnvironment(const Environment& environment) {
+    GVariantBuilder variables;
+    g_variant_builder_init(&variables, G_VARIANT_TYPE("a{ss}"));
+    for (const auto& entry : environment.entries()) {
+        const auto equals = entry.find('=');
+        g_variant_builder_add(&variables, "{ss}", entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str());
+    }
+    return static_cast<bool>(call(connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                  "org.freedesktop.DBus", "UpdateActivationEnvironment",
+                                  g_variant_new("(a{ss})", &variables), nullptr));
+}
+
+GlibRef<GVariant> BusClient::callMethod(const std::string& name, const std::string& path, const std::string& interface,
+                                        const std::string& method, GVariant* parameters,
+                                        const GVariantType* replyType) {
+    return call(connection.get(), name.c_str(), path.c_str(), interface.c_str(), method.c_str(), parameters,
+                replyType);
+}
+
 bool BusClient::callWithoutArguments(const std::string& name, const std::string& path, const std::string& interface,
                                      const std::string& method) {
-    return static_cast<bool>(
-        call(connection.get(), name.c_str(), path.c_str(), interface.c_str(), method.c_str(), nullptr, nullptr));
+    return static_cast<bool>(callMethod(name, path, interface, method, nullptr));
 }
 
 std::string fileUri(const std::string& path) {

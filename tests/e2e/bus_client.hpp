@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/environment.hpp"
 #include "platform/linux/file_manager/front_location_tracker.hpp"
 #include "platform/linux/session/glib_ref.hpp"
 
@@ -56,6 +57,15 @@ public:
     // A string property of any peer; nothing on any error.
     std::optional<std::string> stringProperty(const std::string& name, const std::string& path,
                                               const std::string& interface, const std::string& property);
+    // What the bus hands the programs it starts from now on, through
+    // org.freedesktop.DBus.UpdateActivationEnvironment; answers whether it took it.
+    bool setActivationEnvironment(const Environment& environment);
+
+    // Any method call; the reply, or nothing on any error (a reply of another
+    // type than `replyType`, where one is given, is an error).
+    GlibRef<GVariant> callMethod(const std::string& name, const std::string& path, const std::string& interface,
+                                 const std::string& method, GVariant* parameters,
+                                 const GVariantType* replyType = nullptr);
     // A method without arguments; answers whether it replied without an error.
     bool callWithoutArguments(const std::string& name, const std::string& path, const std::string& interface,
                               const std::string& method);

@@ -13,6 +13,7 @@
 #include "e2e/child_process.hpp"
 #include "e2e/environment.hpp"
 #include "e2e/fake_file_manager_process.hpp"
+#include "e2e/installed_prefix.hpp"
 #include "e2e/programs.hpp"
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
@@ -26,15 +27,6 @@ constexpr const char* kModule = "lib/tovelin/tovelin-session.so";
 
 constexpr const char* kUninstaller = "lib/tovelin/uninstall";
 constexpr const char* kInstalledFiles = "lib/tovelin/installed-files";
-
-// The build tree installed with a prefix it was not configured with, as a
-// user's `cmake --install --prefix` does.
-Finished install(const test::TemporaryDirectory& root, const std::string& prefix,
-                 const std::vector<std::string>& options = {}) {
-    std::vector<std::string> arguments{kCmakeProgram, "--install", kBuildDirectory, "--prefix", prefix};
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    return runToEnd({.arguments = arguments, .environment = Environment::isolated(root.path()), .passAsFd3 = -1}, 60s);
-}
 
 // Every file and link under `folder`, relative to it.
 std::set<std::string> filesUnder(const std::string& folder) {
@@ -58,7 +50,7 @@ std::set<std::string> linesOf(const std::string& text) {
 // The package's files, as apt would hold them beside an install: the
 // program's component alone, which holds no uninstaller.
 std::set<std::string> installPackageLikeTree(const test::TemporaryDirectory& root, const std::string& tree) {
-    const auto installed = install(root, tree, {"--component", "Tovelin"});
+    const auto installed = installBuildTree(tree, root.path(), {"--component", "Tovelin"});
     EXPECT_EQ(installed.status, std::optional{0}) << installed.out << installed.err;
     auto files = filesUnder(tree);
     EXPECT_TRUE(files.contains("bin/tovelin"));
@@ -69,7 +61,7 @@ std::set<std::string> installPackageLikeTree(const test::TemporaryDirectory& roo
 class InstalledTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto installed = install(root, prefix);
+        const auto installed = installBuildTree(prefix, root.path());
         ASSERT_EQ(installed.status, std::optional{0}) << installed.out << installed.err;
     }
 
@@ -222,7 +214,7 @@ TEST_F(InstalledTree, UninstallRefusesEveryPathOutsideItsTree) {
 TEST(InstalledService, DBusStartsTheProgramInstalledUnderAPrefixWithASpaceAndAQuote) {
     const test::TemporaryDirectory root;
     const std::string prefix = root / "opt/with space/it's";
-    const auto installed = install(root, prefix);
+    const auto installed = installBuildTree(prefix, root.path());
     ASSERT_EQ(installed.status, std::optional{0}) << installed.out << installed.err;
     EXPECT_EQ(readFile(prefix + "/" + kServiceFile),
               "[D-BUS Service]\nName=io.github.tovelin.Tovelin\nExec='" + root.path() +
@@ -243,7 +235,7 @@ TEST(InstalledService, DBusStartsTheProgramInstalledUnderAPrefixWithASpaceAndAQu
 TEST(InstalledService, AnInstallUnderAPrefixTheServiceFileCannotNameIsRefusedBeforeAnythingIsCopied) {
     const test::TemporaryDirectory root;
     const std::string prefix = root / "line\nbreak";
-    const auto installed = install(root, prefix);
+    const auto installed = installBuildTree(prefix, root.path());
     EXPECT_EQ(installed.status, std::optional{1});
     // CMake wraps its messages.
     const auto message = std::regex_replace(installed.err, std::regex{"\\s+"}, " ");

@@ -9,6 +9,7 @@
 
 #include "e2e/bus_client.hpp"
 #include "e2e/child_process.hpp"
+#include "e2e/desktop_programs.hpp"
 #include "e2e/environment.hpp"
 #include "e2e/programs.hpp"
 #include "e2e/session_bus.hpp"
@@ -46,9 +47,7 @@ protected:
     }
 
     void startNautilus() {
-        nautilus = std::make_unique<ChildProcess>(ChildProcess::Options{
-            .arguments = {"nautilus", "--gapplication-service"}, .environment = environment(), .passAsFd3 = -1});
-        ASSERT_TRUE(waitFor([&] { return client.hasOwner(kFileManagerName); }, 30s))
+        ASSERT_TRUE(e2e::startNautilus(environment(), client, nautilus))
             << "Nautilus did not take " << kFileManagerName << ": " << nautilus->standardError();
     }
 
