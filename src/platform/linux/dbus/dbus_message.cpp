@@ -9,17 +9,6 @@ namespace {
 constexpr std::uint8_t kProtocolVersion = 1;
 constexpr std::uint8_t kNoAutoStartFlag = 0x2;
 
-enum HeaderField : std::uint8_t {
-    kPathField = 1,
-    kInterfaceField = 2,
-    kMemberField = 3,
-    kErrorNameField = 4,
-    kReplySerialField = 5,
-    kDestinationField = 6,
-    kSenderField = 7,
-    kSignatureField = 8,
-    kUnixFdsField = 9,
-};
 
 // Writes little-endian values, padding with zeros as the wire format aligns them.
 class DbusWriter {
@@ -46,9 +35,9 @@ public:
         bytes.push_back('\0');
     }
     // One (yv) element of the header-field array holding a string-like value.
-    void field(HeaderField code, char type, std::string_view value) {
+    void field(DbusHeaderField code, char type, std::string_view value) {
         align(8);
-        byte(code);
+        byte(static_cast<std::uint8_t>(code));
         signature(std::string_view{&type, 1});
         if (type == 'g') {
             signature(value);
@@ -78,21 +67,21 @@ bool readField(DbusReader& reader, DbusMessage& message) {
     // Each value is read only once its type is known to be the one wanted.
     const auto is = [&](std::string_view wanted) { return *type == wanted; };
     switch (*code) {
-    case kPathField:
+    case static_cast<std::uint8_t>(DbusHeaderField::path):
         return is("o") && reader.string();
-    case kInterfaceField:
-    case kMemberField:
-    case kDestinationField:
+    case static_cast<std::uint8_t>(DbusHeaderField::interface):
+    case static_cast<std::uint8_t>(DbusHeaderField::member):
+    case static_cast<std::uint8_t>(DbusHeaderField::destination):
         return is("s") && reader.string();
-    case kSenderField:
+    case static_cast<std::uint8_t>(DbusHeaderField::sender):
         return is("s") && keep(reader.string(), message.sender);
-    case kErrorNameField:
+    case static_cast<std::uint8_t>(DbusHeaderField::errorName):
         return is("s") && keep(reader.string(), message.errorName);
-    case kReplySerialField:
+    case static_cast<std::uint8_t>(DbusHeaderField::replySerial):
         return is("u") && keep(reader.uint32(), message.replySerial);
-    case kSignatureField:
+    case static_cast<std::uint8_t>(DbusHeaderField::signature):
         return is("g") && keep(reader.signature(), message.signature);
-    case kUnixFdsField:
+    case static_cast<std::uint8_t>(DbusHeaderField::unixFds):
         // None were negotiated, so none may come.
         return is("u") && reader.uint32() == 0u;
     default:
@@ -116,11 +105,11 @@ std::string marshalMethodCall(const DbusMethodCall& call, std::uint32_t serial) 
     writer.uint32(0);
 
     const std::size_t fieldsStart = writer.size();
-    writer.field(kPathField, 'o', call.path);
-    if (!call.interface.empty()) writer.field(kInterfaceField, 's', call.interface);
-    writer.field(kMemberField, 's', call.member);
-    writer.field(kDestinationField, 's', call.destination);
-    if (!call.arguments.empty()) writer.field(kSignatureField, 'g', std::string(call.arguments.size(), 's'));
+    writer.field(DbusHeaderField::path, 'o', call.path);
+    if (!call.interface.empty()) writer.field(DbusHeaderField::interface, 's', call.interface);
+    writer.field(DbusHeaderField::member, 's', call.member);
+    writer.field(DbusHeaderField::destination, 's', call.destination);
+    if (!call.arguments.empty()) writer.field(DbusHeaderField::signature, 'g', std::string(call.arguments.size(), 's'));
     // The array's length leaves out the padding that follows it.
     writer.patchUint32(fieldsLengthAt, writer.size() - fieldsStart);
     writer.align(8);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/linux/dbus/dbus_protocol.hpp"
+
 namespace tvl {
 
 enum class DbusMessageType : std::uint8_t { methodCall = 1, methodReturn = 2, error = 3, signal = 4 };
@@ -16,9 +18,6 @@ enum class DbusMessageType : std::uint8_t { methodCall = 1, methodReturn = 2, er
 inline constexpr std::size_t kDbusFixedHeaderSize = 16;
 // Far above any window list; a peer that sends more is not worth reading.
 inline constexpr std::size_t kMaxDbusMessageSize = std::size_t{1} << 20;
-
-// The bus's own name, as destination and as sender.
-inline constexpr const char* kDbusBusName = "org.freedesktop.DBus";
 
 struct DbusMethodCall {
     std::string destination;

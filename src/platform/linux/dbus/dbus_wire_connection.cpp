@@ -25,8 +25,8 @@ constexpr std::size_t kReadChunk = 16384;
 
 DbusMethodCall helloCall() {
     return {.destination = kDbusBusName,
-            .path = "/org/freedesktop/DBus",
-            .interface = "org.freedesktop.DBus",
+            .path = kDbusBusPath,
+            .interface = kDbusBusInterface,
             .member = "Hello",
             .arguments = {},
             .noAutoStart = false};
@@ -34,8 +34,8 @@ DbusMethodCall helloCall() {
 
 DbusMethodCall nameOwnerCall(const std::string& name) {
     return {.destination = kDbusBusName,
-            .path = "/org/freedesktop/DBus",
-            .interface = "org.freedesktop.DBus",
+            .path = kDbusBusPath,
+            .interface = kDbusBusInterface,
             .member = "GetNameOwner",
             .arguments = {name},
             .noAutoStart = false};
@@ -141,11 +141,11 @@ std::optional<DbusFailure> DbusWireConnection::take(DbusMessage& message, Exchan
         }
     } else if (message.replySerial == exchange.serial) {
         // The bus answers the owner first, as it takes the two calls in
-        // order; a reply before that is no one's to trust. The bus itself
-        // may answer for a name with no owner or one that went away.
-        const bool fromOwner = exchange.ownerSerial == 0 && !exchange.owner.empty() && message.sender == exchange.owner;
-        const bool busError = message.is(DbusMessageType::error) && isFromBus(message);
-        if (fromOwner || busError) exchange.reply = std::move(message);
+        // order; a reply before that is no one's to trust.
+        const auto owner = exchange.ownerSerial == 0 ? std::string_view{exchange.owner} : std::string_view{};
+        if (countsAsReply(message.sender, owner, message.is(DbusMessageType::error))) {
+            exchange.reply = std::move(message);
+        }
     }
     return std::nullopt;
 }

@@ -53,7 +53,7 @@ FrontFolderAnswer FrontFolderQuery::askFrontFolder() {
     if (std::holds_alternative<DbusFailure>(result)) return kNoFolder;
     const auto& reply = std::get<DbusMessage>(result);
     if (reply.is(DbusMessageType::error)) {
-        return reply.errorName == "org.freedesktop.DBus.Error.AccessDenied" ? kRefused : kNoFolder;
+        return reply.errorName == dbusErrorName(DbusError::accessDenied) ? kRefused : kNoFolder;
     }
     auto windows = openWindowsFromReply(reply);
     if (!windows) return kNoFolder;

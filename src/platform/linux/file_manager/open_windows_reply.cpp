@@ -7,11 +7,11 @@
 namespace tvl {
 
 DbusMethodCall openWindowsQuery() {
-    return {.destination = "org.freedesktop.FileManager1",
-            .path = "/org/freedesktop/FileManager1",
-            .interface = "org.freedesktop.DBus.Properties",
+    return {.destination = kFileManagerName,
+            .path = kFileManagerPath,
+            .interface = kDbusPropertiesInterface,
             .member = "Get",
-            .arguments = {"org.freedesktop.FileManager1", "OpenWindowsWithLocations"},
+            .arguments = {kFileManagerInterface, kOpenWindowsProperty},
             .noAutoStart = true};
 }
 

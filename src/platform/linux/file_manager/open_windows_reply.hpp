@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/linux/dbus/dbus_message.hpp"
+#include "platform/linux/file_manager/file_manager_interface.hpp"
 #include "platform/linux/file_manager/front_location_tracker.hpp"
 
 namespace tvl {
@@ -13,15 +14,11 @@ namespace tvl {
 // asking where the user is must not launch a file manager.
 DbusMethodCall openWindowsQuery();
 
-// Far more than anyone keeps open: a reply with more windows, or more
-// locations in all, is hostile or broken, and not worth a tracking pass.
-inline constexpr std::size_t kMaxOpenWindows = 1024;
-inline constexpr std::size_t kMaxOpenLocations = 8192;
-
 // The windows in a reply to Properties.Get of OpenWindowsWithLocations: a
 // variant holding a{sas}, window to its locations, in the order sent and
 // with the URIs as sent. Nothing for a reply of any other shape, or one
-// past kMaxOpenWindows or kMaxOpenLocations.
+// past kMaxOpenWindows or kMaxOpenLocations. The one reading of the list,
+// for the query's own connection and the session's GDBus alike.
 std::optional<std::vector<FileManagerWindow>> openWindowsFromReply(const DbusMessage& reply);
 
 }  // namespace tvl

@@ -11,22 +11,19 @@
 #include <utility>
 #include <vector>
 
+#include "platform/linux/dbus/dbus_protocol.hpp"
+#include "platform/linux/file_manager/file_manager_interface.hpp"
+#include "platform/linux/file_manager/open_windows_variant.hpp"
 #include "platform/linux/session/activation_platform_data.hpp"
 #include "platform/linux/session/dbus_reply.hpp"
 #include "platform/linux/session/glib_ref.hpp"
-#include "platform/linux/file_manager/open_windows_variant.hpp"
 
 namespace tvl {
 
 namespace {
 
-constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
-constexpr const char* kFileManagerPath = "/org/freedesktop/FileManager1";
-constexpr const char* kFileManagerInterface = "org.freedesktop.FileManager1";
 constexpr const char* kApplicationInterface = "org.freedesktop.Application";
 constexpr const char* kNewWindowAction = "new-window";
-constexpr const char* kBusName = "org.freedesktop.DBus";
-constexpr const char* kBusPath = "/org/freedesktop/DBus";
 
 // A few seconds for each call. A file manager this late may still show the
 // folder, so nothing else is tried after it: that would be a second window.
@@ -50,25 +47,24 @@ enum class Answer {
 };
 
 bool isAbsence(const char* errorName) {
-    static constexpr std::array<std::string_view, 5> kAbsent{
-        "org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner",
-        "org.freedesktop.DBus.Error.UnknownMethod",  "org.freedesktop.DBus.Error.UnknownObject",
-        "org.freedesktop.DBus.Error.UnknownInterface",
-    };
+    static constexpr std::array kAbsent{DbusError::serviceUnknown, DbusError::nameHasNoOwner, DbusError::unknownMethod,
+                                        DbusError::unknownObject, DbusError::unknownInterface};
     const std::string_view name{errorName != nullptr ? errorName : ""};
     // A service file whose program cannot be started is no file manager either.
-    return std::ranges::find(kAbsent, name) != kAbsent.end() || name.starts_with("org.freedesktop.DBus.Error.Spawn.");
+    return std::ranges::any_of(kAbsent, [name](DbusError error) { return dbusErrorName(error) == name; }) ||
+           name.starts_with(kDbusSpawnErrorPrefix);
 }
 
-// `from` is the peer asked, when it is known: GDBus matches a reply by its
-// serial alone, and any peer on the bus may send one with the right serial;
-// the bus itself speaks for a peer that is not there.
+std::string_view senderOf(GDBusMessage* reply) {
+    const gchar* sender = g_dbus_message_get_sender(reply);
+    return sender != nullptr ? sender : "";
+}
+
+// `from` is the peer asked, when it is known.
 Answer answerOf(GDBusMessage* reply, const std::string& from) {
     if (reply == nullptr) return Answer::unanswered;
-    const gchar* sender = g_dbus_message_get_sender(reply);
-    if (!from.empty() && g_strcmp0(sender, from.c_str()) != 0 && g_strcmp0(sender, kBusName) != 0) {
-        return Answer::unanswered;
-    }
+    const bool isError = g_dbus_message_get_message_type(reply) == G_DBUS_MESSAGE_TYPE_ERROR;
+    if (!from.empty() && !countsAsReply(senderOf(reply), from, isError)) return Answer::unanswered;
     switch (g_dbus_message_get_message_type(reply)) {
         case G_DBUS_MESSAGE_TYPE_METHOD_RETURN:
             return Answer::taken;
@@ -88,7 +84,7 @@ std::string applicationPath(const std::string& name) {
 }
 
 bool mayBeApplication(const gchar* name) {
-    return name[0] != ':' && g_strcmp0(name, kFileManagerName) != 0 && g_strcmp0(name, kBusName) != 0 &&
+    return name[0] != ':' && g_strcmp0(name, kFileManagerName) != 0 && g_strcmp0(name, kDbusBusName) != 0 &&
            g_application_id_is_valid(name) && g_variant_is_object_path(applicationPath(name).c_str());
 }
 
@@ -101,7 +97,7 @@ GlibRef<GDBusMessage> methodCall(const std::string& name, const std::string& pat
 }
 
 GlibRef<GDBusMessage> busCall(const char* method, GVariant* body) {
-    return methodCall(kBusName, kBusPath, kBusName, method, body);
+    return methodCall(kDbusBusName, kDbusBusPath, kDbusBusInterface, method, body);
 }
 
 }  // namespace
@@ -184,7 +180,7 @@ private:
     }
 
     static std::string ownerIn(GDBusMessage* reply) {
-        GVariant* body = reply != nullptr && g_strcmp0(g_dbus_message_get_sender(reply), kBusName) == 0
+        GVariant* body = reply != nullptr && senderOf(reply) == kDbusBusName
                              ? methodReturnBody(reply, "(s)")
                              : nullptr;
         if (body == nullptr) return {};
@@ -207,7 +203,7 @@ private:
     }
 
     static void collectNames(std::unique_ptr<Request> request, GDBusMessage* reply) {
-        GVariant* body = reply != nullptr && g_strcmp0(g_dbus_message_get_sender(reply), kBusName) == 0
+        GVariant* body = reply != nullptr && senderOf(reply) == kDbusBusName
                              ? methodReturnBody(reply, "(as)")
                              : nullptr;
         if (body != nullptr) {
@@ -330,14 +326,15 @@ private:
     static void askWindows(std::unique_ptr<Request> request, GDBusMessage* reply) {
         request->owner = ownerIn(reply);
         if (request->owner.empty()) return;
-        const auto message = methodCall(request->owner, kFileManagerPath, "org.freedesktop.DBus.Properties", "Get",
-                                        g_variant_new("(ss)", kFileManagerInterface, "OpenWindowsWithLocations"));
+        const auto message = methodCall(request->owner, kFileManagerPath, kDbusPropertiesInterface, "Get",
+                                        g_variant_new("(ss)", kFileManagerInterface, kOpenWindowsProperty));
         g_dbus_message_set_flags(message.get(), G_DBUS_MESSAGE_FLAGS_NO_AUTO_START);
         send(std::move(request), message.get(), noteWindows);
     }
 
     static void noteWindows(std::unique_ptr<Request> request, GDBusMessage* reply) {
-        if (reply == nullptr || g_strcmp0(g_dbus_message_get_sender(reply), request->owner.c_str()) != 0) return;
+        // A list is no error: only its owner's reply counts.
+        if (reply == nullptr || !countsAsReply(senderOf(reply), request->owner, false)) return;
         if (auto windows = openWindowsFromGetReply(methodReturnBody(reply, "(v)"))) {
             request->workspace.shown.noteWindowsAfterShow(request->show, std::move(*windows));
         }
