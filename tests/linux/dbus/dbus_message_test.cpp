@@ -91,10 +91,10 @@ TEST(DbusMessage, ReadsAnErrorAndPassesOverHeaderFieldsItDoesNotKnow) {
     body.string("No such property");
     const std::string bytes = test::wireMessage(
         true, 3, 4,
-        {{.code = 4, .type = 's', .text = "org.freedesktop.DBus.Error.InvalidArgs"},
-         {.code = 5, .type = 'u', .text = "", .number = 2},
+        {{.code = test::kErrorNameField, .type = 's', .text = "org.freedesktop.DBus.Error.InvalidArgs"},
+         {.code = test::kReplySerialField, .type = 'u', .text = "", .number = 2},
          {.code = 42, .type = 'o', .text = "/a/field/added/later"},
-         {.code = 8, .type = 'g', .text = "s"}},
+         {.code = test::kSignatureField, .type = 'g', .text = "s"}},
         body.str());
     const auto message = parseDbusMessage(bytes);
     ASSERT_TRUE(message.has_value());
@@ -210,8 +210,8 @@ TEST(DbusMessage, RefusesAWindowListWithBytesAfterIt) {
     WireBytes body;
     body.signature("a{sas}").uint32(0).zeros(4).string("extra");
     const auto message = parseDbusMessage(
-        test::wireMessage(false, 2, 3, {{.code = 5, .type = 'u', .text = "", .number = 1},
-                                        {.code = 8, .type = 'g', .text = "v"}},
+        test::wireMessage(false, 2, 3, {{.code = test::kReplySerialField, .type = 'u', .text = "", .number = 1},
+                                        {.code = test::kSignatureField, .type = 'g', .text = "v"}},
                           body.str()));
     ASSERT_TRUE(message.has_value());
     EXPECT_EQ(openWindowsFromReply(*message), std::nullopt);

@@ -29,29 +29,36 @@ namespace {
 using namespace std::chrono_literals;
 using test::WireField;
 using test::wireMessage;
+using test::kErrorNameField;
+using test::kInterfaceField;
+using test::kMemberField;
+using test::kPathField;
+using test::kReplySerialField;
+using test::kSenderField;
+using test::kSignatureField;
 
 constexpr const char* kAccepted = "OK 0123456789abcdef0123456789abcdef\r\n";
 // The file manager's unique name, as the stand-in bus reports its owner.
 constexpr const char* kOwner = ":1.9";
-constexpr const char* kBus = "org.freedesktop.DBus";
+constexpr const char* kBus = kDbusBusName;
 
-WireField senderField(const std::string& sender) { return {.code = 7, .type = 's', .text = sender}; }
+WireField senderField(const std::string& sender) { return {.code = kSenderField, .type = 's', .text = sender}; }
 
 std::string helloReply(std::uint32_t replySerial) {
     test::WireBytes body;
     body.string(":1.7");
-    return wireMessage(false, 2, 1, {{.code = 5, .type = 'u', .text = "", .number = replySerial},
+    return wireMessage(false, 2, 1, {{.code = kReplySerialField, .type = 'u', .text = "", .number = replySerial},
                                      senderField(kBus),
-                                     {.code = 8, .type = 'g', .text = "s"}},
+                                     {.code = kSignatureField, .type = 'g', .text = "s"}},
                        body.str());
 }
 
 std::string nameOwnerReply(std::uint32_t replySerial, const std::string& owner, const std::string& sender = kBus) {
     test::WireBytes body;
     body.string(owner);
-    return wireMessage(false, 2, 5, {{.code = 5, .type = 'u', .text = "", .number = replySerial},
+    return wireMessage(false, 2, 5, {{.code = kReplySerialField, .type = 'u', .text = "", .number = replySerial},
                                      senderField(sender),
-                                     {.code = 8, .type = 'g', .text = "s"}},
+                                     {.code = kSignatureField, .type = 'g', .text = "s"}},
                        body.str());
 }
 
@@ -59,10 +66,10 @@ std::string nameAcquired() {
     test::WireBytes body;
     body.string(":1.7");
     return wireMessage(false, 4, 2,
-                       {{.code = 1, .type = 'o', .text = "/org/freedesktop/DBus"},
-                        {.code = 2, .type = 's', .text = "org.freedesktop.DBus"},
-                        {.code = 3, .type = 's', .text = "NameAcquired"},
-                        {.code = 8, .type = 'g', .text = "s"}},
+                       {{.code = kPathField, .type = 'o', .text = "/org/freedesktop/DBus"},
+                        {.code = kInterfaceField, .type = 's', .text = "org.freedesktop.DBus"},
+                        {.code = kMemberField, .type = 's', .text = "NameAcquired"},
+                        {.code = kSignatureField, .type = 'g', .text = "s"}},
                        body.str());
 }
 
@@ -70,15 +77,15 @@ std::string nameAcquired() {
 std::string windowsReply(std::uint32_t replySerial, bool bigEndian, const std::string& sender = kOwner) {
     test::WireBytes body{bigEndian};
     body.signature("a{sas}").uint32(30).zeros(4).string("/w/1").zeros(3).uint32(14).string("file:///a");
-    return wireMessage(bigEndian, 2, 3, {{.code = 5, .type = 'u', .text = "", .number = replySerial},
+    return wireMessage(bigEndian, 2, 3, {{.code = kReplySerialField, .type = 'u', .text = "", .number = replySerial},
                                          senderField(sender),
-                                         {.code = 8, .type = 'g', .text = "v"}},
+                                         {.code = kSignatureField, .type = 'g', .text = "v"}},
                        body.str());
 }
 
 std::string errorReply(std::uint32_t replySerial, const std::string& name, const std::string& sender = kOwner) {
-    return wireMessage(false, 3, 4, {{.code = 4, .type = 's', .text = name},
-                                     {.code = 5, .type = 'u', .text = "", .number = replySerial},
+    return wireMessage(false, 3, 4, {{.code = kErrorNameField, .type = 's', .text = name},
+                                     {.code = kReplySerialField, .type = 'u', .text = "", .number = replySerial},
                                      senderField(sender)},
                        "");
 }
@@ -337,9 +344,9 @@ TEST(DbusWireConnection, TakesTheReplyOnlyFromTheNamesOwner) {
     const auto forgedWindows = [](std::uint32_t serial) {
         test::WireBytes body;
         body.signature("a{sas}").uint32(30).zeros(4).string("/w/6").zeros(3).uint32(14).string("file:///6");
-        return wireMessage(false, 2, 3, {{.code = 5, .type = 'u', .text = "", .number = serial},
+        return wireMessage(false, 2, 3, {{.code = kReplySerialField, .type = 'u', .text = "", .number = serial},
                                          senderField(":1.66"),
-                                         {.code = 8, .type = 'g', .text = "v"}},
+                                         {.code = kSignatureField, .type = 'g', .text = "v"}},
                            body.str());
     };
     const auto noOwner = [](const DbusMessage& message) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/linux/dbus/dbus_protocol.hpp"
+
 namespace tvl::test {
 
 // D-Bus wire bytes laid out by hand, in either byte order: no value pads
@@ -50,6 +52,16 @@ private:
 
 // A header field of a message built by wireMessage(): a string-like value
 // (types 's', 'o', 'g') or a number (type 'u').
+// The header field codes, as the program's own client knows them.
+inline constexpr auto fieldCode(DbusHeaderField field) { return static_cast<std::uint8_t>(field); }
+inline constexpr std::uint8_t kPathField = fieldCode(DbusHeaderField::path);
+inline constexpr std::uint8_t kInterfaceField = fieldCode(DbusHeaderField::interface);
+inline constexpr std::uint8_t kMemberField = fieldCode(DbusHeaderField::member);
+inline constexpr std::uint8_t kErrorNameField = fieldCode(DbusHeaderField::errorName);
+inline constexpr std::uint8_t kReplySerialField = fieldCode(DbusHeaderField::replySerial);
+inline constexpr std::uint8_t kSenderField = fieldCode(DbusHeaderField::sender);
+inline constexpr std::uint8_t kSignatureField = fieldCode(DbusHeaderField::signature);
+
 struct WireField {
     std::uint8_t code;
     char type;
