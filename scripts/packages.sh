@@ -29,7 +29,8 @@ install_packages() {
     fi
 }
 
-build_packages=(cmake ninja-build g++ pkg-config libutf8proc-dev libglib2.0-dev libdbusmenu-glib-dev)
+# libxcb1-dev for its headers only: libxcb itself is loaded at run time, on X.
+build_packages=(cmake ninja-build g++ pkg-config libutf8proc-dev libglib2.0-dev libdbusmenu-glib-dev libxcb1-dev)
 test_packages=(libgtest-dev libgmock-dev dbus-daemon desktop-file-utils libglib2.0-bin)
 # The macOS layer's syntax check against GNUstep's headers, and its property lists.
 macos_check_packages=(clang libc++-dev libgnustep-base-dev libgnustep-gui-dev gnustep-make libblocksruntime-dev
@@ -37,6 +38,8 @@ macos_check_packages=(clang libc++-dev libgnustep-base-dev libgnustep-gui-dev gn
 optional_test_packages=(nautilus xvfb scrot xdotool lintian bindfs "${macos_check_packages[@]}")
 # A real notification server for the notice's end-to-end test.
 optional_test_packages+=(dunst)
+# A real window manager, which tells which window is in front.
+optional_test_packages+=(openbox)
 # The throwaway desktop of `scripts/run --demo`.
 demo_packages=(nautilus xvfb dbus-daemon scrot xdotool)
 # The libFuzzer targets: clang and its fuzzer runtime.

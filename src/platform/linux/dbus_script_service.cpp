@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/linux/dbus/open_windows_reply.hpp"
+#include "platform/linux/file_manager/front_file_manager_window.hpp"
 #include "platform/linux/file_uri.hpp"
 
 namespace tvl {
@@ -75,8 +76,10 @@ private:
     DbusScriptService& service;
 };
 
-DbusScriptService::DbusScriptService(ShownFolders& shown)
-    : shown{shown}, bus{sessionBusAddresses(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"))} {}
+DbusScriptService::DbusScriptService(ShownFolders& shown, std::unique_ptr<X11WindowStackReader> windowStack)
+    : shown{shown},
+      bus{sessionBusAddresses(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"))},
+      windowStack{std::move(windowStack)} {}
 
 std::unique_ptr<Script> DbusScriptService::scriptWithSource(std::string_view source) {
     if (source != kFrontFolderScript) return nullptr;
@@ -97,13 +100,19 @@ ScriptRun DbusScriptService::runFrontFolderQuery() {
     auto windows = openWindowsFromReply(reply);
     if (!windows) return failed(kFileManagerNoWindowListErrorNumber);
     auto locations = normalised(std::move(*windows));
+    // Read outside the lock: overlapping queries wait on the X server, not on each other's replies.
+    std::optional<std::string> frontWindow;
+    if (windowStack && !locations.empty()) {
+        // The reply's sender is the unique name that owns the file manager's name: its windows say so.
+        if (const auto stack = windowStack->read()) frontWindow = frontFileManagerWindow(*stack, reply.sender, locations);
+    }
 
     const std::lock_guard lock{mutex};
     if (ticket < lastApplied) return answered(resultTextFor(tracker.lastFront()));
     lastApplied = ticket;
     std::optional<ShownLocation> shownLocation;
     if (auto folder = shown.takeShown()) shownLocation = normalised(std::move(*folder));
-    return answered(resultTextFor(tracker.front(std::move(locations), std::move(shownLocation))));
+    return answered(resultTextFor(tracker.front(std::move(locations), std::move(shownLocation), frontWindow)));
 }
 
 }  // namespace tvl

@@ -19,6 +19,12 @@ std::optional<std::string> newestWindowsFirstLocation(const std::vector<FileMana
     return std::nullopt;
 }
 
+std::optional<std::string> firstLocationOf(const std::vector<FileManagerWindow>& windows, const std::string& id) {
+    const auto window = std::ranges::find(windows, id, &FileManagerWindow::id);
+    if (window == windows.end() || window->locations.empty()) return std::nullopt;
+    return window->locations.front();
+}
+
 }  // namespace
 
 FrontLocationTracker::Look::Look(std::vector<FileManagerWindow> listed) : windows{std::move(listed)} {
@@ -45,11 +51,14 @@ std::optional<std::string> FrontLocationTracker::firstChange(const Look& before,
 }
 
 std::optional<std::string> FrontLocationTracker::front(std::vector<FileManagerWindow> windows,
-                                                       std::optional<ShownLocation> shown) {
+                                                       std::optional<ShownLocation> shown,
+                                                       const std::optional<std::string>& frontWindow) {
     if (shown && shown->windowsAfter) previous.emplace(std::move(*shown->windowsAfter));
-    // In order of precedence: what changed since the last look (or since the
-    // show), the folder just shown, the answer before, the newest window.
-    auto chosen = previous ? firstChange(*previous, windows) : std::nullopt;
+    // In order of precedence: the window the desktop has in front, what
+    // changed since the last look (or since the show), the folder just shown,
+    // the answer before, the newest window.
+    auto chosen = frontWindow ? firstLocationOf(windows, *frontWindow) : std::nullopt;
+    if (!chosen && previous) chosen = firstChange(*previous, windows);
     if (!chosen && shown && isOpen(windows, shown->location)) chosen = std::move(shown->location);
     if (!chosen && answer && isOpen(windows, *answer)) chosen = answer;
     if (!chosen) chosen = newestWindowsFirstLocation(windows);

@@ -39,7 +39,10 @@ public:
     // already shows it without changing anything, so it is the front one
     // when it is open and nothing else has changed. A change does win over
     // it: after a return the user goes on from the folder shown.
-    std::optional<std::string> front(std::vector<FileManagerWindow> windows, std::optional<ShownLocation> shown);
+    // `frontWindow` is the key of the window the desktop says is in front,
+    // where it can tell: that window's first location wins over every guess.
+    std::optional<std::string> front(std::vector<FileManagerWindow> windows, std::optional<ShownLocation> shown,
+                                     const std::optional<std::string>& frontWindow = std::nullopt);
 
     // The answer of the last call to front(), unchanged.
     const std::optional<std::string>& lastFront() const { return answer; }

@@ -1,0 +1,299 @@
+#include "platform/linux/file_manager/x11_window_stack_reader.hpp"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <span>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/linux/file_manager/x11_property.hpp"
+#include "platform/linux/file_manager/x11_session.hpp"
+#include "platform/linux/file_manager/xcb_library.hpp"
+
+namespace tvl {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+enum Atom : std::size_t {
+    activeWindow,
+    clientListStacking,
+    uniqueBusName,
+    windowObjectPath,
+    utf8String,
+    windowState,
+    windowStateHidden,
+    atomCount,
+};
+
+constexpr std::array<std::string_view, atomCount> kAtomNames{
+    "_NET_ACTIVE_WINDOW",      "_NET_CLIENT_LIST_STACKING", "_GTK_UNIQUE_BUS_NAME", "_GTK_WINDOW_OBJECT_PATH",
+    "UTF8_STRING",             "_NET_WM_STATE",             "_NET_WM_STATE_HIDDEN",
+};
+
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+// A reply as libxcb hands it over, malloc()ed; null for an X error (a window
+// gone since it was listed, say).
+using Reply = std::unique_ptr<xcb_generic_reply_t, FreeReply>;
+
+struct PropertyRequest {
+    xcb_window_t window;
+    xcb_atom_t property;
+    xcb_atom_t type;
+    // In 32-bit units, as GetProperty counts.
+    std::uint32_t longLength;
+};
+
+std::uint32_t unitsFor(std::size_t bytes) { return static_cast<std::uint32_t>((bytes + 3) / 4); }
+
+std::optional<X11Property> propertyIn(const Reply& reply) {
+    if (!reply) return std::nullopt;
+    // libxcb holds the whole reply: its 32 bytes and `length` more 4-byte units.
+    return propertyFromReply({reinterpret_cast<const char*>(reply.get()), 32 + std::size_t{reply->length} * 4});
+}
+
+std::optional<std::vector<std::uint32_t>> wordsIn(const Reply& reply, xcb_atom_t type, std::size_t maxItems) {
+    const auto property = propertyIn(reply);
+    return property ? propertyWords(*property, type, maxItems) : std::nullopt;
+}
+
+std::string textIn(const Reply& reply, xcb_atom_t type) {
+    const auto property = propertyIn(reply);
+    return property ? propertyText(*property, type).value_or("") : "";
+}
+
+}  // namespace
+
+class X11WindowStackReader::Connection {
+public:
+    Connection(const XcbLibrary& xcb, xcb_connection_t* handle) : xcb{xcb}, handle{handle} {}
+    ~Connection() { xcb.disconnect(handle); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Connected to the display the environment names, on its default screen, or nothing.
+    static std::unique_ptr<Connection> open(const XcbLibrary& xcb);
+
+    std::optional<X11WindowStack> read(Deadline deadline);
+
+private:
+    std::optional<Reply> await(unsigned int sequence, Deadline deadline);
+    std::optional<std::vector<Reply>> awaitAll(const std::vector<unsigned int>& sequences, Deadline deadline);
+    std::optional<std::vector<Reply>> properties(std::span<const PropertyRequest> requests, Deadline deadline);
+    bool internAtoms(Deadline deadline);
+    std::optional<std::vector<X11ClientWindow>> describe(const std::vector<xcb_window_t>& ids, Deadline deadline);
+
+    const XcbLibrary& xcb;
+    xcb_connection_t* handle;
+    xcb_window_t root = 0;
+    std::optional<std::array<xcb_atom_t, atomCount>> atoms;
+};
+
+struct X11WindowStackReader::PendingConnect {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    // The reader is gone: whoever finishes last closes the connection.
+    bool abandoned = false;
+    std::unique_ptr<Connection> connection;
+};
+
+std::unique_ptr<X11WindowStackReader::Connection> X11WindowStackReader::Connection::open(const XcbLibrary& xcb) {
+    int screen = 0;
+    // Even a failed connect answers a connection object, to be freed.
+    auto connection = std::make_unique<Connection>(xcb, xcb.connect(nullptr, &screen));
+    if (xcb.connectionHasError(connection->handle) != 0) return nullptr;
+    auto roots = xcb.setupRootsIterator(xcb.getSetup(connection->handle));
+    for (; screen > 0 && roots.rem > 0; --screen) xcb.screenNext(&roots);
+    if (roots.rem <= 0) return nullptr;
+    connection->root = roots.data->root;
+    return connection;
+}
+
+std::optional<Reply> X11WindowStackReader::Connection::await(unsigned int sequence, Deadline deadline) {
+    for (;;) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        // Reads what has arrived without blocking; poll() below does the waiting.
+        if (xcb.pollForReply(handle, sequence, &reply, &error) != 0) {
+            std::free(error);
+            if (reply == nullptr && xcb.connectionHasError(handle) != 0) return std::nullopt;
+            return Reply{static_cast<xcb_generic_reply_t*>(reply)};
+        }
+        if (xcb.connectionHasError(handle) != 0) return std::nullopt;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return std::nullopt;
+        pollfd descriptor{.fd = xcb.getFileDescriptor(handle), .events = POLLIN, .revents = 0};
+        const auto wait = static_cast<int>(std::min<decltype(left)>(left, std::numeric_limits<int>::max()));
+        if (poll(&descriptor, 1, wait) < 0 && errno != EINTR) return std::nullopt;
+    }
+}
+
+std::optional<std::vector<Reply>> X11WindowStackReader::Connection::awaitAll(const std::vector<unsigned int>& sequences,
+                                                                            Deadline deadline) {
+    // Requests go out together: one round trip for the lot.
+    if (xcb.flush(handle) <= 0) return std::nullopt;
+    std::vector<Reply> replies;
+    replies.reserve(sequences.size());
+    // Every reply is taken, so none is left queued inside libxcb.
+    for (const auto sequence : sequences) {
+        auto reply = await(sequence, deadline);
+        if (!reply) return std::nullopt;
+        replies.push_back(std::move(*reply));
+    }
+    return replies;
+}
+
+std::optional<std::vector<Reply>> X11WindowStackReader::Connection::properties(std::span<const PropertyRequest> requests,
+                                                                              Deadline deadline) {
+    std::vector<unsigned int> sequences;
+    sequences.reserve(requests.size());
+    for (const auto& request : requests) {
+        sequences.push_back(
+            xcb.getProperty(handle, 0, request.window, request.property, request.type, 0, request.longLength).sequence);
+    }
+    return awaitAll(sequences, deadline);
+}
+
+bool X11WindowStackReader::Connection::internAtoms(Deadline deadline) {
+    std::vector<unsigned int> sequences;
+    for (const auto name : kAtomNames) {
+        // Made if missing: a file manager started later sets them on its windows.
+        sequences.push_back(xcb.internAtom(handle, 0, static_cast<std::uint16_t>(name.size()), name.data()).sequence);
+    }
+    const auto replies = awaitAll(sequences, deadline);
+    if (!replies) return false;
+    std::array<xcb_atom_t, atomCount> interned{};
+    for (std::size_t index = 0; index < atomCount; ++index) {
+        // Every reply is at least 32 bytes long, so the atom's field is there to read.
+        const auto* reply = reinterpret_cast<const xcb_intern_atom_reply_t*>((*replies)[index].get());
+        if (reply == nullptr || reply->atom == XCB_ATOM_NONE) return false;
+        interned[index] = reply->atom;
+    }
+    atoms = interned;
+    return true;
+}
+
+std::optional<std::vector<X11ClientWindow>> X11WindowStackReader::Connection::describe(
+    const std::vector<xcb_window_t>& ids, Deadline deadline) {
+    const auto& atom = *atoms;
+    std::vector<PropertyRequest> requests;
+    requests.reserve(ids.size() * 3);
+    for (const auto id : ids) {
+        requests.push_back({id, atom[uniqueBusName], atom[utf8String], unitsFor(kMaxWindowPropertyBytes)});
+        requests.push_back({id, atom[windowObjectPath], atom[utf8String], unitsFor(kMaxWindowPropertyBytes)});
+        requests.push_back({id, atom[windowState], XCB_ATOM_ATOM, static_cast<std::uint32_t>(kMaxWindowStates)});
+    }
+    const auto replies = properties(requests, deadline);
+    if (!replies) return std::nullopt;
+    std::vector<X11ClientWindow> windows;
+    windows.reserve(ids.size());
+    for (std::size_t index = 0; index < ids.size(); ++index) {
+        const auto states = wordsIn((*replies)[3 * index + 2], XCB_ATOM_ATOM, kMaxWindowStates);
+        windows.push_back({.id = ids[index],
+                           .busName = textIn((*replies)[3 * index], atom[utf8String]),
+                           .objectPath = textIn((*replies)[3 * index + 1], atom[utf8String]),
+                           .hidden = states && std::ranges::find(*states, atom[windowStateHidden]) != states->end()});
+    }
+    return windows;
+}
+
+std::optional<X11WindowStack> X11WindowStackReader::Connection::read(Deadline deadline) {
+    if (!atoms && !internAtoms(deadline)) return std::nullopt;
+    const auto& atom = *atoms;
+    const std::array<PropertyRequest, 2> rootRequests{{
+        {root, atom[activeWindow], XCB_ATOM_WINDOW, 1},
+        {root, atom[clientListStacking], XCB_ATOM_WINDOW, static_cast<std::uint32_t>(kMaxStackedWindows)},
+    }};
+    const auto rootReplies = properties(rootRequests, deadline);
+    if (!rootReplies) return std::nullopt;
+    const auto active = wordsIn((*rootReplies)[0], XCB_ATOM_WINDOW, 1);
+    // Without the window manager's lists there is nothing to say.
+    auto ids = wordsIn((*rootReplies)[1], XCB_ATOM_WINDOW, kMaxStackedWindows).value_or(std::vector<xcb_window_t>{});
+    const std::size_t stacked = ids.size();
+    std::optional<std::size_t> activeIndex;
+    if (active && active->size() == 1 && active->front() != XCB_WINDOW_NONE) {
+        const auto found = std::ranges::find(ids, active->front());
+        activeIndex = static_cast<std::size_t>(found - ids.begin());
+        if (found == ids.end()) ids.push_back(active->front());
+    }
+
+    auto windows = describe(ids, deadline);
+    if (!windows) return std::nullopt;
+    X11WindowStack stack;
+    if (activeIndex) stack.active = (*windows)[*activeIndex];
+    windows->resize(stacked);
+    stack.stacking = std::move(*windows);
+    return stack;
+}
+
+X11WindowStackReader::X11WindowStackReader() = default;
+
+X11WindowStackReader::~X11WindowStackReader() {
+    if (!pending) return;
+    const std::lock_guard lock{pending->mutex};
+    pending->abandoned = true;
+}
+
+std::unique_ptr<X11WindowStackReader> X11WindowStackReader::forThisSession() {
+    if (!isX11Session(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"))) {
+        return nullptr;
+    }
+    return std::make_unique<X11WindowStackReader>();
+}
+
+std::unique_ptr<X11WindowStackReader::Connection> X11WindowStackReader::connect(Deadline deadline) {
+    const auto* xcb = xcbLibrary();
+    if (xcb == nullptr) return nullptr;
+    if (!pending) {
+        auto attempt = std::make_shared<PendingConnect>();
+        // On a thread of its own: xcb_connect waits for the server's greeting
+        // with no time limit, and a server that never sends one must cost a
+        // look no more than its deadline. At most one such thread at a time.
+        try {
+            std::thread{[xcb, attempt] {
+                auto opened = Connection::open(*xcb);
+                const std::lock_guard lock{attempt->mutex};
+                if (attempt->abandoned) return;
+                attempt->connection = std::move(opened);
+                attempt->done = true;
+                attempt->finished.notify_all();
+            }}.detach();
+        } catch (const std::system_error&) {
+            return nullptr;
+        }
+        pending = std::move(attempt);
+    }
+    std::unique_lock lock{pending->mutex};
+    if (!pending->finished.wait_until(lock, deadline, [&] { return pending->done; })) return nullptr;
+    auto opened = std::move(pending->connection);
+    lock.unlock();
+    pending.reset();
+    return opened;
+}
+
+std::optional<X11WindowStack> X11WindowStackReader::read(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    const std::lock_guard lock{mutex};
+    if (!connection) connection = connect(deadline);
+    if (!connection) return std::nullopt;
+    auto stack = connection->read(deadline);
+    // Out of step, or gone: the next read starts afresh.
+    if (!stack) connection.reset();
+    return stack;
+}
+
+}  // namespace tvl

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "platform/linux/file_manager/front_file_manager_window.hpp"
+
+namespace tvl {
+
+// Far more windows than anyone keeps: a longer stacking list is not read.
+inline constexpr std::size_t kMaxStackedWindows = 512;
+// A bus name is at most 255 bytes; an object path of a window far less.
+inline constexpr std::size_t kMaxWindowPropertyBytes = 512;
+// A window has a handful of states; a longer list is not read.
+inline constexpr std::size_t kMaxWindowStates = 32;
+// The X server answers in well under a millisecond; a server that takes
+// longer than this is treated as gone for the look.
+inline constexpr std::chrono::milliseconds kWindowStackTimeout{500};
+
+// Reads the window manager's view of the windows from the X server the
+// environment names (DISPLAY), through libxcb loaded on the first read. The
+// connection is kept between reads; after any failure it is dropped, and the
+// next read connects again. Safe to call from several threads: reads take
+// turns, each bounded by its own deadline.
+class X11WindowStackReader {
+public:
+    X11WindowStackReader();
+    ~X11WindowStackReader();
+    X11WindowStackReader(const X11WindowStackReader&) = delete;
+    X11WindowStackReader& operator=(const X11WindowStackReader&) = delete;
+
+    // A reader when this session runs on X, else nothing; it connects on its first read.
+    static std::unique_ptr<X11WindowStackReader> forThisSession();
+
+    // The focused window and the stacking order, with each window's
+    // properties, within `timeout`. Nothing when libxcb or the X server
+    // cannot be reached in that time, or the server's answers make no sense.
+    std::optional<X11WindowStack> read(std::chrono::milliseconds timeout = kWindowStackTimeout);
+
+private:
+    class Connection;
+    struct PendingConnect;
+    using Deadline = std::chrono::steady_clock::time_point;
+
+    std::unique_ptr<Connection> connect(Deadline deadline);
+
+    std::mutex mutex;
+    std::unique_ptr<Connection> connection;
+    // A connect that has not finished yet; a later read waits for it again.
+    std::shared_ptr<PendingConnect> pending;
+};
+
+}  // namespace tvl
