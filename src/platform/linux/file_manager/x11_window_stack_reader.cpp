@@ -84,8 +84,8 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Connected to the display the environment names, on its default screen, or nothing.
-    static std::unique_ptr<Connection> open(const XcbLibrary& xcb);
+    // Connected to `display` on its default screen, or nothing.
+    static std::unique_ptr<Connection> open(const XcbLibrary& xcb, const std::string& display);
 
     std::optional<X11WindowStack> read(Deadline deadline);
 
@@ -111,10 +111,11 @@ struct X11WindowStackReader::PendingConnect {
     std::unique_ptr<Connection> connection;
 };
 
-std::unique_ptr<X11WindowStackReader::Connection> X11WindowStackReader::Connection::open(const XcbLibrary& xcb) {
+std::unique_ptr<X11WindowStackReader::Connection> X11WindowStackReader::Connection::open(const XcbLibrary& xcb,
+                                                                                       const std::string& display) {
     int screen = 0;
     // Even a failed connect answers a connection object, to be freed.
-    auto connection = std::make_unique<Connection>(xcb, xcb.connect(nullptr, &screen));
+    auto connection = std::make_unique<Connection>(xcb, xcb.connect(display.c_str(), &screen));
     if (xcb.connectionHasError(connection->handle) != 0) return nullptr;
     auto roots = xcb.setupRootsIterator(xcb.getSetup(connection->handle));
     for (; screen > 0 && roots.rem > 0; --screen) xcb.screenNext(&roots);
@@ -240,7 +241,7 @@ std::optional<X11WindowStack> X11WindowStackReader::Connection::read(Deadline de
     return stack;
 }
 
-X11WindowStackReader::X11WindowStackReader() = default;
+X11WindowStackReader::X11WindowStackReader(std::string display) : display{std::move(display)} {}
 
 X11WindowStackReader::~X11WindowStackReader() {
     if (!pending) return;
@@ -249,10 +250,11 @@ X11WindowStackReader::~X11WindowStackReader() {
 }
 
 std::unique_ptr<X11WindowStackReader> X11WindowStackReader::forThisSession() {
-    if (!isX11Session(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"))) {
-        return nullptr;
-    }
-    return std::make_unique<X11WindowStackReader>();
+    const char* display = std::getenv("DISPLAY");
+    if (!isX11Session(display, std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"))) return nullptr;
+    // An empty name would make libxcb read DISPLAY itself, from another thread.
+    if (display == nullptr || *display == '\0') return nullptr;
+    return std::make_unique<X11WindowStackReader>(display);
 }
 
 std::unique_ptr<X11WindowStackReader::Connection> X11WindowStackReader::connect(Deadline deadline) {
@@ -264,8 +266,8 @@ std::unique_ptr<X11WindowStackReader::Connection> X11WindowStackReader::connect(
         // with no time limit, and a server that never sends one must cost a
         // look no more than its deadline. At most one such thread at a time.
         try {
-            std::thread{[xcb, attempt] {
-                auto opened = Connection::open(*xcb);
+            std::thread{[xcb, attempt, display = display] {
+                auto opened = Connection::open(*xcb, display);
                 const std::lock_guard lock{attempt->mutex};
                 if (attempt->abandoned) return;
                 attempt->connection = std::move(opened);

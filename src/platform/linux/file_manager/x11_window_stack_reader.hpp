@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "platform/linux/file_manager/front_file_manager_window.hpp"
 
@@ -19,19 +20,20 @@ inline constexpr std::size_t kMaxWindowStates = 32;
 // longer than this is treated as gone for the look.
 inline constexpr std::chrono::milliseconds kWindowStackTimeout{500};
 
-// Reads the window manager's view of the windows from the X server the
-// environment names (DISPLAY), through libxcb loaded on the first read. The
+// Reads the window manager's view of the windows from one X server, through
+// libxcb loaded on the first read. The
 // connection is kept between reads; after any failure it is dropped, and the
 // next read connects again. Safe to call from several threads: reads take
 // turns, each bounded by its own deadline.
 class X11WindowStackReader {
 public:
-    X11WindowStackReader();
+    // `display` as DISPLAY names it: ":0", say.
+    explicit X11WindowStackReader(std::string display);
     ~X11WindowStackReader();
     X11WindowStackReader(const X11WindowStackReader&) = delete;
     X11WindowStackReader& operator=(const X11WindowStackReader&) = delete;
 
-    // A reader when this session runs on X, else nothing; it connects on its first read.
+    // A reader of DISPLAY when this session runs on X, else nothing; it connects on its first read.
     static std::unique_ptr<X11WindowStackReader> forThisSession();
 
     // The focused window and the stacking order, with each window's
@@ -46,6 +48,7 @@ private:
 
     std::unique_ptr<Connection> connect(Deadline deadline);
 
+    const std::string display;
     std::mutex mutex;
     std::unique_ptr<Connection> connection;
     // A connect that has not finished yet; a later read waits for it again.
