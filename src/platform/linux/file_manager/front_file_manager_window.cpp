@@ -1,6 +1,5 @@
 #include "platform/linux/file_manager/front_file_manager_window.hpp"
 
-#include <ranges>
 #include <unordered_set>
 
 namespace tvl {
@@ -17,8 +16,9 @@ std::optional<std::string> frontFileManagerWindow(const X11WindowStack& desktop,
                keys.contains(window.objectPath);
     };
     if (desktop.active && counts(*desktop.active)) return desktop.active->objectPath;
-    for (const auto& window : desktop.stacking | std::views::reverse) {
-        if (counts(window)) return window.objectPath;
+    // Bottom to top: the first found from the end is the topmost.
+    for (auto window = desktop.stacking.rbegin(); window != desktop.stacking.rend(); ++window) {
+        if (counts(*window)) return window->objectPath;
     }
     return std::nullopt;
 }
