@@ -78,7 +78,7 @@ double timedQuery(tvl::ScriptService& scripts) {
 
 int passes(const char* display, int count, const std::string& owner, const std::string& path) {
     // The lookup must find the window, or the figure would be of a miss.
-    const auto stack = tvl::X11WindowStackReader{display}.read();
+    const auto stack = tvl::X11WindowStackReader{display}.read(owner);
     if (!stack || frontFileManagerWindow(*stack, owner, {{path, {"file:///"}}}) != path) {
         std::fputs("window lookup bench: the stand-in's windows are not there\n", stderr);
         return 1;

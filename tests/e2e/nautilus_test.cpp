@@ -68,7 +68,7 @@ protected:
     // window manager lists it; 0 when there is none.
     std::uint32_t windowShowing(const std::string& folder) {
         const auto listed = client.openWindows();
-        const auto stack = X11WindowStackReader{display->name()}.read();
+        const auto stack = X11WindowStackReader{display->name()}.read("");
         if (!listed || !stack) return 0;
         for (const auto& window : *listed) {
             if (window.locations.empty() || pathFromUri(window.locations.front()) != folder) continue;
@@ -186,16 +186,20 @@ TEST_F(NautilusOnXvfb, TrackingFollowsTheWindowTheUserFocusesWithoutNavigating) 
     const auto older = folder("Older \u00E9");
     const auto newer = folder("Newer");
     startNautilus();
+
+    // Nothing remembered and no window: the first return opens the home
+    // folder. Done before the user's windows, so that it cannot raise one of
+    // them after the user has focused another.
+    ChildProcess tovelin{{.arguments = {kTovelinProgram}, .environment = environment(), .passAsFd3 = -1}};
+    ASSERT_TRUE(waitFor([&] { return nautilusShows(root / "home"); }, 10s)) << tovelin.standardError();
     ASSERT_TRUE(client.showFolder(fileUri(older)));
     ASSERT_TRUE(waitFor([&] { return nautilusShows(older); }, 10s)) << nautilus->standardError();
     ASSERT_TRUE(client.showFolder(fileUri(newer)));
     ASSERT_TRUE(waitFor([&] { return nautilusShows(newer); }, 10s)) << nautilus->standardError();
     std::uint32_t olderWindow = 0;
     ASSERT_TRUE(waitFor([&] { return (olderWindow = windowShowing(older)) != 0; }, 10s));
-
-    // The window in front (the newer, just opened) is returned to and saved.
-    ChildProcess tovelin{{.arguments = {kTovelinProgram}, .environment = environment(), .passAsFd3 = -1}};
-    ASSERT_TRUE(waitFor([&] { return saved() == newer + "/\n"; }, 10s)) << saved().value_or("(no file)");
+    // The newest window, in front, is followed.
+    ASSERT_TRUE(waitFor([&] { return saved() == newer + "/\n"; }, 2 * kTick + 2s)) << saved().value_or("(no file)");
 
     const auto activated = runToEnd({.arguments = {"xdotool", "windowactivate", "--sync", std::to_string(olderWindow)},
                                      .environment = environment(),

@@ -51,7 +51,7 @@ protected:
 TEST_F(WindowStackOnXvfb, ReadsFocusStackingAndEachWindowsGtkProperties) {
     X11WindowStackReader reader{display->name()};
     // No window manager yet: nothing said about any window.
-    const auto bare = reader.read();
+    const auto bare = reader.read(":1.5");
     ASSERT_TRUE(bare.has_value());
     EXPECT_FALSE(bare->active.has_value());
     EXPECT_TRUE(bare->stacking.empty());
@@ -65,7 +65,7 @@ TEST_F(WindowStackOnXvfb, ReadsFocusStackingAndEachWindowsGtkProperties) {
     const X11ClientWindow otherSeen{.id = other, .busName = "", .objectPath = "", .hidden = false};
     const X11ClientWindow secondSeen{.id = second, .busName = ":1.5", .objectPath = "/w/2", .hidden = true};
 
-    const auto seen = reader.read();
+    const auto seen = reader.read(":1.5");
     ASSERT_TRUE(seen.has_value());
     EXPECT_EQ(seen->active, otherSeen);
     EXPECT_EQ(seen->stacking, (std::vector{firstSeen, otherSeen, secondSeen}));
@@ -74,7 +74,7 @@ TEST_F(WindowStackOnXvfb, ReadsFocusStackingAndEachWindowsGtkProperties) {
     // list lacks is still described.
     const auto unlisted = gtkWindow(":1.5", "/w/3");
     stack(unlisted, {second, first});
-    const auto later = reader.read();
+    const auto later = reader.read(":1.5");
     ASSERT_TRUE(later.has_value());
     EXPECT_EQ(later->active,
               (X11ClientWindow{.id = unlisted, .busName = ":1.5", .objectPath = "/w/3", .hidden = false}));
@@ -90,7 +90,7 @@ TEST_F(WindowStackOnXvfb, LeavesOutValuesPastTheirBoundsOrOfAnotherType) {
     stack(fitting, {longPath, wrongType, fitting});
 
     X11WindowStackReader reader{display->name()};
-    const auto seen = reader.read();
+    const auto seen = reader.read(":1.5");
     ASSERT_TRUE(seen.has_value());
     ASSERT_EQ(seen->stacking.size(), 3U);
     EXPECT_EQ(seen->stacking[0].objectPath, "");
@@ -100,7 +100,7 @@ TEST_F(WindowStackOnXvfb, LeavesOutValuesPastTheirBoundsOrOfAnotherType) {
 
     // A stacking list past its bound is not read at all; the focused window still is.
     stack(fitting, std::vector<xcb_window_t>(kMaxStackedWindows + 1, wrongType));
-    const auto crowded = reader.read();
+    const auto crowded = reader.read(":1.5");
     ASSERT_TRUE(crowded.has_value());
     EXPECT_TRUE(crowded->stacking.empty());
     ASSERT_TRUE(crowded->active.has_value());
@@ -108,21 +108,31 @@ TEST_F(WindowStackOnXvfb, LeavesOutValuesPastTheirBoundsOrOfAnotherType) {
 }
 
 TEST_F(WindowStackOnXvfb, ConnectsAgainAfterTheServerWentAway) {
-    const auto window = gtkWindow(":1.5", "/w/1");
-    stack(window, {window});
-    X11WindowStackReader reader{display->name()};
-    ASSERT_TRUE(reader.read().has_value());
-
-    const auto name = display->name();
+    // A display number far above those Xvfb picks as free for the other
+    // tests, so that none takes it while the server is gone.
     windows.reset();
     display.reset();
-    EXPECT_FALSE(reader.read().has_value());
-    EXPECT_FALSE(reader.read().has_value());
+    int number = 600 + static_cast<int>(getpid() % 300);
+    for (int tries = 0; tries < 20 && (!display || display->name().empty()); ++tries, ++number) {
+        display = std::make_unique<XvfbDisplay>(number);
+    }
+    ASSERT_FALSE(display->name().empty()) << display->errors();
+    const auto name = display->name();
+    windows = std::make_unique<X11Windows>(name);
+    const auto window = gtkWindow(":1.5", "/w/1");
+    stack(window, {window});
+    X11WindowStackReader reader{name};
+    ASSERT_TRUE(reader.read(":1.5").has_value());
+
+    windows.reset();
+    display.reset();
+    EXPECT_FALSE(reader.read(":1.5").has_value());
+    EXPECT_FALSE(reader.read(":1.5").has_value());
 
     // A new server on the same display, with nothing set.
     display = std::make_unique<XvfbDisplay>(std::stoi(name.substr(1)));
     ASSERT_EQ(display->name(), name) << display->errors();
-    const auto again = reader.read();
+    const auto again = reader.read(":1.5");
     ASSERT_TRUE(again.has_value());
     EXPECT_TRUE(again->stacking.empty());
 }
@@ -166,7 +176,7 @@ TEST(X11WindowStackReader, AServerThatNeverAnswersCostsEachReadNoMoreThanItsDead
     auto reader = std::make_unique<X11WindowStackReader>(server.display);
     for (int read = 0; read < 2; ++read) {
         const auto started = std::chrono::steady_clock::now();
-        EXPECT_FALSE(reader->read(100ms).has_value());
+        EXPECT_FALSE(reader->read(":1.5", 100ms).has_value());
         EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
     }
     // Gone while its connect still waits: the connect ends on its own once the server does.
@@ -175,7 +185,7 @@ TEST(X11WindowStackReader, AServerThatNeverAnswersCostsEachReadNoMoreThanItsDead
 
 TEST(X11WindowStackReader, NoServerAtAllIsNothingToRead) {
     X11WindowStackReader reader{":65000"};
-    EXPECT_FALSE(reader.read().has_value());
+    EXPECT_FALSE(reader.read(":1.5").has_value());
 }
 
 }  // namespace

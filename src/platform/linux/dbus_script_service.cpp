@@ -104,7 +104,9 @@ ScriptRun DbusScriptService::runFrontFolderQuery() {
     std::optional<std::string> frontWindow;
     if (windowStack && !locations.empty()) {
         // The reply's sender is the unique name that owns the file manager's name: its windows say so.
-        if (const auto stack = windowStack->read()) frontWindow = frontFileManagerWindow(*stack, reply.sender, locations);
+        if (const auto stack = windowStack->read(reply.sender)) {
+            frontWindow = frontFileManagerWindow(*stack, reply.sender, locations);
+        }
     }
 
     const std::lock_guard lock{mutex};

@@ -33,7 +33,9 @@ TEST(FrontFileManagerWindow, PicksTheFocusedElseTheTopmostOfTheOwnersListedWindo
         std::optional<std::string> front;
     };
     const Row rows[] = {
-        {"the focused window", {fileManagers(11, "/w/1"), {fileManagers(11, "/w/1"), fileManagers(13, "/w/3")}}, "/w/1"},
+        {"the focused window",
+         {fileManagers(11, "/w/1"), {fileManagers(11, "/w/1"), fileManagers(13, "/w/3")}},
+         "/w/1"},
         {"another program focused: the topmost of the file manager's",
          {foreign(20), {fileManagers(11, "/w/1"), fileManagers(12, "/w/2"), foreign(20)}},
          "/w/2"},

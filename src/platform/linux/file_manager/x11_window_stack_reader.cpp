@@ -13,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -87,19 +88,32 @@ public:
     // Connected to `display` on its default screen, or nothing.
     static std::unique_ptr<Connection> open(const XcbLibrary& xcb, const std::string& display);
 
-    std::optional<X11WindowStack> read(Deadline deadline);
+    std::optional<X11WindowStack> read(std::string_view owner, Deadline deadline);
 
 private:
     std::optional<Reply> await(unsigned int sequence, Deadline deadline);
     std::optional<std::vector<Reply>> awaitAll(const std::vector<unsigned int>& sequences, Deadline deadline);
     std::optional<std::vector<Reply>> properties(std::span<const PropertyRequest> requests, Deadline deadline);
     bool internAtoms(Deadline deadline);
-    std::optional<std::vector<X11ClientWindow>> describe(const std::vector<xcb_window_t>& ids, Deadline deadline);
+    // Makes `known` hold exactly the windows `listed`, asking only about those not held yet.
+    bool learn(const std::vector<xcb_window_t>& listed, Deadline deadline);
+    PropertyRequest stateOf(xcb_window_t window) const;
+    bool isHidden(const Reply& states) const;
+
+    // GTK sets the names once, before the window is first shown: a window
+    // keeps them while it is listed, and only new windows are asked. Whether
+    // it is minimised is asked again on every look, for the owner's windows.
+    struct Known {
+        std::string busName;
+        std::string objectPath;
+        bool hidden = false;
+    };
 
     const XcbLibrary& xcb;
     xcb_connection_t* handle;
     xcb_window_t root = 0;
     std::optional<std::array<xcb_atom_t, atomCount>> atoms;
+    std::unordered_map<xcb_window_t, Known> known;
 };
 
 struct X11WindowStackReader::PendingConnect {
@@ -158,8 +172,8 @@ std::optional<std::vector<Reply>> X11WindowStackReader::Connection::awaitAll(con
     return replies;
 }
 
-std::optional<std::vector<Reply>> X11WindowStackReader::Connection::properties(std::span<const PropertyRequest> requests,
-                                                                              Deadline deadline) {
+std::optional<std::vector<Reply>> X11WindowStackReader::Connection::properties(
+    std::span<const PropertyRequest> requests, Deadline deadline) {
     std::vector<unsigned int> sequences;
     sequences.reserve(requests.size());
     for (const auto& request : requests) {
@@ -188,56 +202,90 @@ bool X11WindowStackReader::Connection::internAtoms(Deadline deadline) {
     return true;
 }
 
-std::optional<std::vector<X11ClientWindow>> X11WindowStackReader::Connection::describe(
-    const std::vector<xcb_window_t>& ids, Deadline deadline) {
+PropertyRequest X11WindowStackReader::Connection::stateOf(xcb_window_t window) const {
+    return {window, (*atoms)[windowState], XCB_ATOM_ATOM, static_cast<std::uint32_t>(kMaxWindowStates)};
+}
+
+bool X11WindowStackReader::Connection::isHidden(const Reply& states) const {
+    const auto atoms = wordsIn(states, XCB_ATOM_ATOM, kMaxWindowStates);
+    return atoms && std::ranges::find(*atoms, (*this->atoms)[windowStateHidden]) != atoms->end();
+}
+
+bool X11WindowStackReader::Connection::learn(const std::vector<xcb_window_t>& listed, Deadline deadline) {
     const auto& atom = *atoms;
+    std::unordered_map<xcb_window_t, Known> current;
+    std::vector<xcb_window_t> unknown;
+    for (const auto window : listed) {
+        if (current.contains(window)) continue;
+        const auto seen = known.find(window);
+        if (seen != known.end()) {
+            current.emplace(window, std::move(seen->second));
+        } else {
+            current.emplace(window, Known{});
+            unknown.push_back(window);
+        }
+    }
+    // Only the windows listed now: the cache never outgrows one list.
+    known = std::move(current);
     std::vector<PropertyRequest> requests;
-    requests.reserve(ids.size() * 3);
-    for (const auto id : ids) {
-        requests.push_back({id, atom[uniqueBusName], atom[utf8String], unitsFor(kMaxWindowPropertyBytes)});
-        requests.push_back({id, atom[windowObjectPath], atom[utf8String], unitsFor(kMaxWindowPropertyBytes)});
-        requests.push_back({id, atom[windowState], XCB_ATOM_ATOM, static_cast<std::uint32_t>(kMaxWindowStates)});
+    requests.reserve(unknown.size() * 3);
+    for (const auto window : unknown) {
+        requests.push_back({window, atom[uniqueBusName], atom[utf8String], unitsFor(kMaxWindowPropertyBytes)});
+        requests.push_back({window, atom[windowObjectPath], atom[utf8String], unitsFor(kMaxWindowPropertyBytes)});
+        requests.push_back(stateOf(window));
+    }
+    const auto replies = properties(requests, deadline);
+    if (!replies) return false;
+    for (std::size_t index = 0; index < unknown.size(); ++index) {
+        known[unknown[index]] = {.busName = textIn((*replies)[3 * index], atom[utf8String]),
+                                 .objectPath = textIn((*replies)[3 * index + 1], atom[utf8String]),
+                                 .hidden = isHidden((*replies)[3 * index + 2])};
+    }
+    return true;
+}
+
+std::optional<X11WindowStack> X11WindowStackReader::Connection::read(std::string_view owner, Deadline deadline) {
+    if (!atoms && !internAtoms(deadline)) return std::nullopt;
+    const auto& atom = *atoms;
+    const auto isOwners = [&](const Known& window) { return !owner.empty() && window.busName == owner; };
+    // The states of the owner's windows known from the last look go out with
+    // the root's lists: a look that finds no new window is one round trip.
+    std::vector<xcb_window_t> owned;
+    std::vector<PropertyRequest> requests{
+        {root, atom[activeWindow], XCB_ATOM_WINDOW, 1},
+        {root, atom[clientListStacking], XCB_ATOM_WINDOW, static_cast<std::uint32_t>(kMaxStackedWindows)},
+    };
+    for (const auto& [window, seen] : known) {
+        if (!isOwners(seen)) continue;
+        owned.push_back(window);
+        requests.push_back(stateOf(window));
     }
     const auto replies = properties(requests, deadline);
     if (!replies) return std::nullopt;
-    std::vector<X11ClientWindow> windows;
-    windows.reserve(ids.size());
-    for (std::size_t index = 0; index < ids.size(); ++index) {
-        const auto states = wordsIn((*replies)[3 * index + 2], XCB_ATOM_ATOM, kMaxWindowStates);
-        windows.push_back({.id = ids[index],
-                           .busName = textIn((*replies)[3 * index], atom[utf8String]),
-                           .objectPath = textIn((*replies)[3 * index + 1], atom[utf8String]),
-                           .hidden = states && std::ranges::find(*states, atom[windowStateHidden]) != states->end()});
+    for (std::size_t index = 0; index < owned.size(); ++index) {
+        known[owned[index]].hidden = isHidden((*replies)[2 + index]);
     }
-    return windows;
-}
-
-std::optional<X11WindowStack> X11WindowStackReader::Connection::read(Deadline deadline) {
-    if (!atoms && !internAtoms(deadline)) return std::nullopt;
-    const auto& atom = *atoms;
-    const std::array<PropertyRequest, 2> rootRequests{{
-        {root, atom[activeWindow], XCB_ATOM_WINDOW, 1},
-        {root, atom[clientListStacking], XCB_ATOM_WINDOW, static_cast<std::uint32_t>(kMaxStackedWindows)},
-    }};
-    const auto rootReplies = properties(rootRequests, deadline);
-    if (!rootReplies) return std::nullopt;
-    const auto active = wordsIn((*rootReplies)[0], XCB_ATOM_WINDOW, 1);
+    const auto active = wordsIn((*replies)[0], XCB_ATOM_WINDOW, 1);
     // Without the window manager's lists there is nothing to say.
-    auto ids = wordsIn((*rootReplies)[1], XCB_ATOM_WINDOW, kMaxStackedWindows).value_or(std::vector<xcb_window_t>{});
-    const std::size_t stacked = ids.size();
-    std::optional<std::size_t> activeIndex;
-    if (active && active->size() == 1 && active->front() != XCB_WINDOW_NONE) {
-        const auto found = std::ranges::find(ids, active->front());
-        activeIndex = static_cast<std::size_t>(found - ids.begin());
-        if (found == ids.end()) ids.push_back(active->front());
-    }
+    const auto stacking =
+        wordsIn((*replies)[1], XCB_ATOM_WINDOW, kMaxStackedWindows).value_or(std::vector<xcb_window_t>{});
+    std::optional<xcb_window_t> activeWindowId;
+    if (active && active->size() == 1 && active->front() != XCB_WINDOW_NONE) activeWindowId = active->front();
 
-    auto windows = describe(ids, deadline);
-    if (!windows) return std::nullopt;
+    auto listed = stacking;
+    if (activeWindowId) listed.push_back(*activeWindowId);
+    if (!learn(listed, deadline)) return std::nullopt;
+    const auto describe = [&](xcb_window_t window) {
+        const auto& seen = known.at(window);
+        return X11ClientWindow{.id = window,
+                               .busName = seen.busName,
+                               .objectPath = seen.objectPath,
+                               .hidden = isOwners(seen) && seen.hidden};
+    };
     X11WindowStack stack;
-    if (activeIndex) stack.active = (*windows)[*activeIndex];
-    windows->resize(stacked);
-    stack.stacking = std::move(*windows);
+    if (activeWindowId) stack.active = describe(*activeWindowId);
+    stack.stacking.reserve(stacking.size());
+    for (const auto window : stacking) stack.stacking.push_back(describe(window));
     return stack;
 }
 
@@ -287,12 +335,12 @@ std::unique_ptr<X11WindowStackReader::Connection> X11WindowStackReader::connect(
     return opened;
 }
 
-std::optional<X11WindowStack> X11WindowStackReader::read(std::chrono::milliseconds timeout) {
+std::optional<X11WindowStack> X11WindowStackReader::read(std::string_view owner, std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     const std::lock_guard lock{mutex};
     if (!connection) connection = connect(deadline);
     if (!connection) return std::nullopt;
-    auto stack = connection->read(deadline);
+    auto stack = connection->read(owner, deadline);
     // Out of step, or gone: the next read starts afresh.
     if (!stack) connection.reset();
     return stack;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/linux/file_manager/front_file_manager_window.hpp"
 
@@ -36,10 +37,13 @@ public:
     // A reader of DISPLAY when this session runs on X, else nothing; it connects on its first read.
     static std::unique_ptr<X11WindowStackReader> forThisSession();
 
-    // The focused window and the stacking order, with each window's
-    // properties, within `timeout`. Nothing when libxcb or the X server
-    // cannot be reached in that time, or the server's answers make no sense.
-    std::optional<X11WindowStack> read(std::chrono::milliseconds timeout = kWindowStackTimeout);
+    // The focused window and the stacking order, with each window's bus name
+    // and object path, and whether it is minimised for the windows of bus
+    // connection `owner` (only theirs are asked: the rest cannot be in front
+    // for the file manager), within `timeout`. Nothing when libxcb or the X
+    // server cannot be reached in that time, or the server's answers make no sense.
+    std::optional<X11WindowStack> read(std::string_view owner,
+                                       std::chrono::milliseconds timeout = kWindowStackTimeout);
 
 private:
     class Connection;
