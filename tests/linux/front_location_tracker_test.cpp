@@ -123,11 +123,13 @@ TEST(FrontLocationTracker, AnswersTheLocationThatChangedMostRecently) {
     }
 }
 
-// The desktop's front window, where it can tell, wins over the guess; where
-// it cannot, the guess goes on from the answer the front window gave.
+// The desktop's front window, where it can tell, wins over the guess; which
+// of its tabs is active the guess decides among that window's own. Where the
+// desktop cannot tell, the guess goes on from the answer the front window gave.
 TEST(FrontLocationTracker, TheDesktopsFrontWindowWinsOverTheGuess) {
     const std::vector<FileManagerWindow> two{{"/w/2", {"file:///b"}}, {"/w/1", {"file:///a", "file:///t"}}};
     const std::vector<FileManagerWindow> navigated{{"/w/2", {"file:///c"}}, {"/w/1", {"file:///a", "file:///t"}}};
+    const std::vector<FileManagerWindow> tabChanged{{"/w/2", {"file:///b"}}, {"/w/1", {"file:///a", "file:///u"}}};
     struct Step {
         const std::vector<FileManagerWindow>& windows;
         std::optional<std::string> shown;
@@ -141,6 +143,8 @@ TEST(FrontLocationTracker, TheDesktopsFrontWindowWinsOverTheGuess) {
         {navigated, none, "/w/1", "file:///a"},
         {two, none, "/w/gone", "file:///b"},
         {two, none, "/w/2", "file:///b"},
+        {tabChanged, none, "/w/1", "file:///u"},
+        {tabChanged, none, "/w/1", "file:///u"},
     };
     FrontLocationTracker tracker;
     int number = 0;

@@ -1,5 +1,6 @@
 #include "platform/linux/dbus_script_service.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -61,6 +62,11 @@ ShownLocation normalised(ShownLocation shown) {
     return shown;
 }
 
+std::size_t windowsWithLocations(const std::vector<FileManagerWindow>& windows) {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(windows, [](const FileManagerWindow& window) { return !window.locations.empty(); }));
+}
+
 std::string resultTextFor(const std::optional<std::string>& location) {
     return location ? folderTextFor(*location) : "";
 }
@@ -100,9 +106,10 @@ ScriptRun DbusScriptService::runFrontFolderQuery() {
     auto windows = openWindowsFromReply(reply);
     if (!windows) return failed(kFileManagerNoWindowListErrorNumber);
     auto locations = normalised(std::move(*windows));
-    // Read outside the lock: overlapping queries wait on the X server, not on each other's replies.
+    // Read outside the lock: overlapping queries wait on the X server, not on
+    // each other's replies. With one window there is nothing to choose.
     std::optional<std::string> frontWindow;
-    if (windowStack && !locations.empty()) {
+    if (windowStack && windowsWithLocations(locations) > 1) {
         // The reply's sender is the unique name that owns the file manager's name: its windows say so.
         if (const auto stack = windowStack->read(reply.sender)) {
             frontWindow = frontFileManagerWindow(*stack, reply.sender, locations);
