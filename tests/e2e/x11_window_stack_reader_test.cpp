@@ -79,6 +79,20 @@ TEST_F(WindowStackOnXvfb, ReadsFocusStackingAndEachWindowsGtkProperties) {
     EXPECT_EQ(later->active,
               (X11ClientWindow{.id = unlisted, .busName = ":1.5", .objectPath = "/w/3", .hidden = false}));
     EXPECT_EQ(later->stacking, (std::vector{secondSeen, firstSeen}));
+
+    // Reported changes only: a window restored, then a new focus.
+    windows->setAtoms(second, "_NET_WM_STATE", {});
+    windows->sync();
+    auto restored = secondSeen;
+    restored.hidden = false;
+    const auto shown = reader.read(":1.5");
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->stacking, (std::vector{restored, firstSeen}));
+    stack(first, {second, first});
+    const auto focused = reader.read(":1.5");
+    ASSERT_TRUE(focused.has_value());
+    EXPECT_EQ(focused->active, firstSeen);
+    EXPECT_EQ(reader.read(":1.5")->active, firstSeen);
 }
 
 TEST_F(WindowStackOnXvfb, LeavesOutValuesPastTheirBoundsOrOfAnotherType) {

@@ -99,6 +99,9 @@ ScriptRun DbusScriptService::runFrontFolderQuery() {
         ticket = ++lastIssued;
     }
 
+    // Whether or not this query looks, the X server's news since the last
+    // one is taken in, so that none piles up on its connection.
+    if (windowStack) windowStack->catchUp();
     const auto result = bus.call(openWindowsQuery(), std::chrono::milliseconds{kFileManagerCallTimeoutMs});
     if (const auto* failure = std::get_if<DbusFailure>(&result)) return failed(errorNumberFor(*failure));
     const auto& reply = std::get<DbusMessage>(result);

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,8 @@ public:
     static std::unique_ptr<Connection> open(const XcbLibrary& xcb, const std::string& display);
 
     std::optional<X11WindowStack> read(std::string_view owner, Deadline deadline);
+    // Takes in what the server has sent since, without waiting; false when the connection is gone.
+    bool catchUp();
 
 private:
     std::optional<Reply> await(unsigned int sequence, Deadline deadline);
@@ -99,6 +102,9 @@ private:
     bool learn(const std::vector<xcb_window_t>& listed, Deadline deadline);
     PropertyRequest stateOf(xcb_window_t window) const;
     bool isHidden(const Reply& states) const;
+    std::optional<X11WindowStack> readAfresh(std::string_view owner, Deadline deadline);
+    // Asks the server to report changes to `window`'s properties.
+    void watch(xcb_window_t window);
 
     // GTK sets the names once, before the window is first shown: a window
     // keeps them while it is listed, and only new windows are asked. Whether
@@ -114,13 +120,20 @@ private:
     xcb_window_t root = 0;
     std::optional<std::array<xcb_atom_t, atomCount>> atoms;
     std::unordered_map<xcb_window_t, Known> known;
+    // Only a change the server reports makes a look ask again: the root's
+    // lists, and the states of the owner's windows, which it watches.
+    std::unordered_set<xcb_window_t> watched;
+    bool rootWatched = false;
+    bool changed = true;
+    std::optional<X11WindowStack> last;
+    std::string lastOwner;
 };
 
 struct X11WindowStackReader::PendingConnect {
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
-    // The reader is gone: whoever finishes last closes the connection.
+    // The reader is gone: the connect thread closes what it made.
     bool abandoned = false;
     std::unique_ptr<Connection> connection;
 };
@@ -244,8 +257,66 @@ bool X11WindowStackReader::Connection::learn(const std::vector<xcb_window_t>& li
     return true;
 }
 
+void X11WindowStackReader::Connection::watch(xcb_window_t window) {
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    // No reply: a window gone by now answers an error, which catchUp() drops.
+    xcb.changeWindowAttributes(handle, window, XCB_CW_EVENT_MASK, &events);
+}
+
+bool X11WindowStackReader::Connection::catchUp() {
+    // Bounded, so that a server that floods cannot keep a look here; what is
+    // left is read the next time, and the look asks afresh meanwhile.
+    for (std::size_t count = 0; count < kMaxEventsPerLook; ++count) {
+        auto* event = xcb.pollForEvent(handle);
+        if (event == nullptr) return xcb.connectionHasError(handle) == 0;
+        // Every event libxcb hands over is at least 32 bytes long, a property notification's whole size.
+        if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && atoms) {
+            const auto* notice = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            const auto& atom = *atoms;
+            if (notice->window == root ? notice->atom == atom[activeWindow] || notice->atom == atom[clientListStacking]
+                                       : notice->atom == atom[windowState]) {
+                changed = true;
+            }
+        }
+        std::free(event);
+    }
+    changed = true;
+    return xcb.connectionHasError(handle) == 0;
+}
+
 std::optional<X11WindowStack> X11WindowStackReader::Connection::read(std::string_view owner, Deadline deadline) {
     if (!atoms && !internAtoms(deadline)) return std::nullopt;
+    if (!rootWatched) {
+        // Asked before the first read of the lists, so no later change goes unreported.
+        watch(root);
+        rootWatched = true;
+    }
+    if (!catchUp()) return std::nullopt;
+    if (!changed && last && owner == lastOwner) return last;
+    auto stack = readAfresh(owner, deadline);
+    if (!stack) return std::nullopt;
+    changed = false;
+    // The owner's windows not yet watched: a change to their state from
+    // before the watch began would go unreported, so the next look asks again.
+    std::unordered_set<xcb_window_t> owned;
+    const auto note = [&](const X11ClientWindow& window) {
+        if (window.busName != owner || owner.empty()) return;
+        owned.insert(window.id);
+        if (watched.contains(window.id)) return;
+        watch(window.id);
+        changed = true;
+    };
+    if (stack->active) note(*stack->active);
+    for (const auto& window : stack->stacking) note(window);
+    watched = std::move(owned);
+    if (changed && xcb.flush(handle) <= 0) return std::nullopt;
+    last = stack;
+    lastOwner = owner;
+    return stack;
+}
+
+std::optional<X11WindowStack> X11WindowStackReader::Connection::readAfresh(std::string_view owner,
+                                                                          Deadline deadline) {
     const auto& atom = *atoms;
     const auto isOwners = [&](const Known& window) { return !owner.empty() && window.busName == owner; };
     // The states of the owner's windows known from the last look go out with
@@ -335,9 +406,20 @@ std::unique_ptr<X11WindowStackReader::Connection> X11WindowStackReader::connect(
     return opened;
 }
 
+void X11WindowStackReader::catchUp() {
+    // Never waits: a read under way takes the news in itself.
+    const std::unique_lock lock{mutex, std::try_to_lock};
+    if (!lock.owns_lock() || !connection) return;
+    if (!connection->catchUp()) connection.reset();
+}
+
 std::optional<X11WindowStack> X11WindowStackReader::read(std::string_view owner, std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
-    const std::lock_guard lock{mutex};
+    // Within the deadline too: libxcb, once a reply has begun to arrive,
+    // waits for the rest of it without a time limit, and a server that stops
+    // there must hold up no more than the one read inside.
+    const std::unique_lock lock{mutex, deadline};
+    if (!lock.owns_lock()) return std::nullopt;
     if (!connection) connection = connect(deadline);
     if (!connection) return std::nullopt;
     auto stack = connection->read(owner, deadline);

@@ -17,6 +17,8 @@ inline constexpr std::size_t kMaxStackedWindows = 512;
 inline constexpr std::size_t kMaxWindowPropertyBytes = 512;
 // A window has a handful of states; a longer list is not read.
 inline constexpr std::size_t kMaxWindowStates = 32;
+// Far more changes than a desktop makes between two looks.
+inline constexpr std::size_t kMaxEventsPerLook = 4096;
 // The X server answers in well under a millisecond; a server that takes
 // longer than this is treated as gone for the look.
 inline constexpr std::chrono::milliseconds kWindowStackTimeout{500};
@@ -25,7 +27,10 @@ inline constexpr std::chrono::milliseconds kWindowStackTimeout{500};
 // libxcb loaded on the first read. The
 // connection is kept between reads; after any failure it is dropped, and the
 // next read connects again. Safe to call from several threads: reads take
-// turns, each bounded by its own deadline.
+// turns, each bounded by its own deadline. One limit stands: once a reply has
+// begun to arrive, libxcb reads the rest of it without a time limit, so a
+// server that stops in the middle of one holds up the read inside (never the
+// others) until it goes on or goes away.
 class X11WindowStackReader {
 public:
     // `display` as DISPLAY names it: ":0", say.
@@ -42,8 +47,14 @@ public:
     // connection `owner` (only theirs are asked: the rest cannot be in front
     // for the file manager), within `timeout`. Nothing when libxcb or the X
     // server cannot be reached in that time, or the server's answers make no sense.
+    // A look when the server has reported no change since the last one, for
+    // the same owner, is the last answer again, with no round trip.
     std::optional<X11WindowStack> read(std::string_view owner,
                                        std::chrono::milliseconds timeout = kWindowStackTimeout);
+
+    // Takes in, without waiting, the changes the server has reported since
+    // the last look: between looks they would pile up on the connection.
+    void catchUp();
 
 private:
     class Connection;
@@ -53,7 +64,7 @@ private:
     std::unique_ptr<Connection> connect(Deadline deadline);
 
     const std::string display;
-    std::mutex mutex;
+    std::timed_mutex mutex;
     std::unique_ptr<Connection> connection;
     // A connect that has not finished yet; a later read waits for it again.
     std::shared_ptr<PendingConnect> pending;

@@ -19,6 +19,8 @@ struct XcbLibrary {
     decltype(&xcb_intern_atom) internAtom;
     decltype(&xcb_get_property) getProperty;
     decltype(&xcb_poll_for_reply) pollForReply;
+    decltype(&xcb_poll_for_event) pollForEvent;
+    decltype(&xcb_change_window_attributes) changeWindowAttributes;
 };
 
 // libxcb, loaded on the first call and kept for the life of the process;
