@@ -301,8 +301,7 @@ std::optional<X11WindowStack> X11WindowStackReader::Connection::read(std::string
     std::unordered_set<xcb_window_t> owned;
     const auto note = [&](const X11ClientWindow& window) {
         if (window.busName != owner || owner.empty()) return;
-        owned.insert(window.id);
-        if (watched.contains(window.id)) return;
+        if (!owned.insert(window.id).second || watched.contains(window.id)) return;
         watch(window.id);
         changed = true;
     };
