@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,9 +25,10 @@ inline constexpr std::size_t kMaxEventsPerLook = 4096;
 inline constexpr std::chrono::milliseconds kWindowStackTimeout{500};
 
 // Reads the window manager's view of the windows from one X server, through
-// libxcb loaded on the first read. The
-// connection is kept between reads; after any failure it is dropped, and the
-// next read connects again. Safe to call from several threads: reads take
+// libxcb loaded on the first read. The connection is kept between reads;
+// after any failure it is dropped, and the next read connects again. The
+// connect runs on a thread of its own, as libxcb waits for the server's
+// greeting with no time limit. Safe to call from several threads: reads take
 // turns, each bounded by its own deadline. One limit stands: once a reply has
 // begun to arrive, libxcb reads the rest of it without a time limit, so a
 // server that stops in the middle of one holds up the read inside (never the
