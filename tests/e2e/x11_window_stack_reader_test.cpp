@@ -185,16 +185,17 @@ private:
 };
 
 TEST(X11WindowStackReader, AServerThatNeverAnswersCostsEachReadNoMoreThanItsDeadline) {
-    SilentServer server;
-    ASSERT_FALSE(server.display.empty());
-    auto reader = std::make_unique<X11WindowStackReader>(server.display);
+    auto server = std::make_unique<SilentServer>();
+    ASSERT_FALSE(server->display.empty());
+    X11WindowStackReader reader{server->display};
     for (int read = 0; read < 2; ++read) {
         const auto started = std::chrono::steady_clock::now();
-        EXPECT_FALSE(reader->read(":1.5", 100ms).has_value());
+        EXPECT_FALSE(reader.read(":1.5", 100ms).has_value());
         EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
     }
-    // Gone while its connect still waits: the connect ends on its own once the server does.
-    reader.reset();
+    // The connect still waiting ends once the server goes, and the next read takes its failure.
+    server.reset();
+    EXPECT_FALSE(reader.read(":1.5", 5s).has_value());
 }
 
 TEST(X11WindowStackReader, NoServerAtAllIsNothingToRead) {

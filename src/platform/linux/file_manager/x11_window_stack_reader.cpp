@@ -363,8 +363,16 @@ X11WindowStackReader::X11WindowStackReader(std::string display) : display{std::m
 
 X11WindowStackReader::~X11WindowStackReader() {
     if (!pending) return;
-    const std::lock_guard lock{pending->mutex};
+    std::unique_lock lock{pending->mutex};
+    if (pending->done) {
+        lock.unlock();
+        connector.join();
+        return;
+    }
+    // Still waiting on the server: left to end on its own, closing what it makes.
     pending->abandoned = true;
+    lock.unlock();
+    connector.detach();
 }
 
 std::unique_ptr<X11WindowStackReader> X11WindowStackReader::forThisSession() {
@@ -384,14 +392,14 @@ std::unique_ptr<X11WindowStackReader::Connection> X11WindowStackReader::connect(
         // with no time limit, and a server that never sends one must cost a
         // look no more than its deadline. At most one such thread at a time.
         try {
-            std::thread{[xcb, attempt, display = display] {
+            connector = std::thread{[xcb, attempt, display = display] {
                 auto opened = Connection::open(*xcb, display);
                 const std::lock_guard lock{attempt->mutex};
                 if (attempt->abandoned) return;
                 attempt->connection = std::move(opened);
                 attempt->done = true;
                 attempt->finished.notify_all();
-            }}.detach();
+            }};
         } catch (const std::system_error&) {
             return nullptr;
         }
@@ -401,24 +409,54 @@ std::unique_ptr<X11WindowStackReader::Connection> X11WindowStackReader::connect(
     if (!pending->finished.wait_until(lock, deadline, [&] { return pending->done; })) return nullptr;
     auto opened = std::move(pending->connection);
     lock.unlock();
+    // Done but for returning: joined at once, so that whatever it did happens before what follows.
+    connector.join();
     pending.reset();
     return opened;
 }
 
+// The connection serves one caller at a time. A turn is waited for until
+// the caller's deadline at most: libxcb, once a reply has begun to arrive,
+// waits for the rest of it without a time limit, and a server that stops
+// there must hold up no more than the one read inside. (A condition, not a
+// timed mutex: ThreadSanitizer cannot follow the latter's clock locks.)
+class X11WindowStackReader::Turn {
+public:
+    // Waits until `deadline`; without one, only takes a turn that is free.
+    Turn(X11WindowStackReader& reader, std::optional<Deadline> deadline) : reader{reader} {
+        std::unique_lock lock{reader.mutex};
+        const auto free = [&] { return !reader.reading; };
+        held = deadline ? reader.turnEnded.wait_until(lock, *deadline, free) : free();
+        if (held) reader.reading = true;
+    }
+    ~Turn() {
+        if (!held) return;
+        {
+            const std::lock_guard lock{reader.mutex};
+            reader.reading = false;
+        }
+        reader.turnEnded.notify_one();
+    }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+
+    bool held = false;
+
+private:
+    X11WindowStackReader& reader;
+};
+
 void X11WindowStackReader::catchUp() {
     // Never waits: a read under way takes the news in itself.
-    const std::unique_lock lock{mutex, std::try_to_lock};
-    if (!lock.owns_lock() || !connection) return;
+    const Turn turn{*this, std::nullopt};
+    if (!turn.held || !connection) return;
     if (!connection->catchUp()) connection.reset();
 }
 
 std::optional<X11WindowStack> X11WindowStackReader::read(std::string_view owner, std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
-    // Within the deadline too: libxcb, once a reply has begun to arrive,
-    // waits for the rest of it without a time limit, and a server that stops
-    // there must hold up no more than the one read inside.
-    const std::unique_lock lock{mutex, deadline};
-    if (!lock.owns_lock()) return std::nullopt;
+    const Turn turn{*this, deadline};
+    if (!turn.held) return std::nullopt;
     if (!connection) connection = connect(deadline);
     if (!connection) return std::nullopt;
     auto stack = connection->read(owner, deadline);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/linux/file_manager/front_file_manager_window.hpp"
 
@@ -65,11 +67,18 @@ private:
 
     std::unique_ptr<Connection> connect(Deadline deadline);
 
+    class Turn;
+
     const std::string display;
-    std::timed_mutex mutex;
+    std::mutex mutex;
+    std::condition_variable turnEnded;
+    // Whether a caller has the connection; guarded by `mutex`. The connection
+    // and `pending` belong to that caller alone.
+    bool reading = false;
     std::unique_ptr<Connection> connection;
-    // A connect that has not finished yet; a later read waits for it again.
+    // A connect that has not finished yet, and its thread; a later read waits for it again.
     std::shared_ptr<PendingConnect> pending;
+    std::thread connector;
 };
 
 }  // namespace tvl
