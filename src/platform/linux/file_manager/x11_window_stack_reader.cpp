@@ -220,8 +220,8 @@ PropertyRequest X11WindowStackReader::Connection::stateOf(xcb_window_t window) c
 }
 
 bool X11WindowStackReader::Connection::isHidden(const Reply& states) const {
-    const auto atoms = wordsIn(states, XCB_ATOM_ATOM, kMaxWindowStates);
-    return atoms && std::ranges::find(*atoms, (*this->atoms)[windowStateHidden]) != atoms->end();
+    const auto listed = wordsIn(states, XCB_ATOM_ATOM, kMaxWindowStates);
+    return listed && std::ranges::find(*listed, (*atoms)[windowStateHidden]) != listed->end();
 }
 
 bool X11WindowStackReader::Connection::learn(const std::vector<xcb_window_t>& listed, Deadline deadline) {
