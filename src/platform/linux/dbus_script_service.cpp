@@ -1,5 +1,6 @@
 #include "platform/linux/dbus_script_service.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/linux/dbus/open_windows_reply.hpp"
+#include "platform/linux/file_manager/front_file_manager_window.hpp"
 #include "platform/linux/file_uri.hpp"
 
 namespace tvl {
@@ -60,6 +62,11 @@ ShownLocation normalised(ShownLocation shown) {
     return shown;
 }
 
+std::size_t windowsWithLocations(const std::vector<FileManagerWindow>& windows) {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(windows, [](const FileManagerWindow& window) { return !window.locations.empty(); }));
+}
+
 std::string resultTextFor(const std::optional<std::string>& location) {
     return location ? folderTextFor(*location) : "";
 }
@@ -75,8 +82,10 @@ private:
     DbusScriptService& service;
 };
 
-DbusScriptService::DbusScriptService(ShownFolders& shown)
-    : shown{shown}, bus{sessionBusAddresses(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"))} {}
+DbusScriptService::DbusScriptService(ShownFolders& shown, std::unique_ptr<X11WindowStackReader> windowStack)
+    : shown{shown},
+      bus{sessionBusAddresses(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"))},
+      windowStack{std::move(windowStack)} {}
 
 std::unique_ptr<Script> DbusScriptService::scriptWithSource(std::string_view source) {
     if (source != kFrontFolderScript) return nullptr;
@@ -90,6 +99,9 @@ ScriptRun DbusScriptService::runFrontFolderQuery() {
         ticket = ++lastIssued;
     }
 
+    // Whether or not this query looks, the X server's news since the last
+    // one is taken in, so that none piles up on its connection.
+    if (windowStack) windowStack->catchUp();
     const auto result = bus.call(openWindowsQuery(), std::chrono::milliseconds{kFileManagerCallTimeoutMs});
     if (const auto* failure = std::get_if<DbusFailure>(&result)) return failed(errorNumberFor(*failure));
     const auto& reply = std::get<DbusMessage>(result);
@@ -97,13 +109,22 @@ ScriptRun DbusScriptService::runFrontFolderQuery() {
     auto windows = openWindowsFromReply(reply);
     if (!windows) return failed(kFileManagerNoWindowListErrorNumber);
     auto locations = normalised(std::move(*windows));
+    // Read outside the lock: overlapping queries wait on the X server, not on
+    // each other's replies. With one window there is nothing to choose.
+    std::optional<std::string> frontWindow;
+    if (windowStack && windowsWithLocations(locations) > 1) {
+        // The reply's sender is the unique name that owns the file manager's name: its windows say so.
+        if (const auto stack = windowStack->read(reply.sender)) {
+            frontWindow = frontFileManagerWindow(*stack, reply.sender, locations);
+        }
+    }
 
     const std::lock_guard lock{mutex};
     if (ticket < lastApplied) return answered(resultTextFor(tracker.lastFront()));
     lastApplied = ticket;
     std::optional<ShownLocation> shownLocation;
     if (auto folder = shown.takeShown()) shownLocation = normalised(std::move(*folder));
-    return answered(resultTextFor(tracker.front(std::move(locations), std::move(shownLocation))));
+    return answered(resultTextFor(tracker.front(std::move(locations), std::move(shownLocation), frontWindow)));
 }
 
 }  // namespace tvl

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/linux/dbus/dbus_connection_pool.hpp"
+#include "platform/linux/file_manager/x11_window_stack_reader.hpp"
 #include "platform/linux/front_location_tracker.hpp"
 #include "platform/linux/shown_folders.hpp"
 #include "platform/script_service.hpp"
@@ -29,9 +30,11 @@ inline constexpr int kFileManagerCallTimeoutMs = 3000;
 // OpenWindowsWithLocations property (org.freedesktop.FileManager1), asked
 // synchronously on the calling thread over the session bus that the
 // environment names when the service is made. Accepts no other script.
+// With `windowStack`, the window the X server has in front tells which of
+// the file manager's windows the user is looking at.
 class DbusScriptService final : public ScriptService {
 public:
-    explicit DbusScriptService(ShownFolders& shown);
+    explicit DbusScriptService(ShownFolders& shown, std::unique_ptr<X11WindowStackReader> windowStack = nullptr);
 
     std::unique_ptr<Script> scriptWithSource(std::string_view source) override;
 
@@ -43,6 +46,7 @@ private:
     // Its own connections, without GLib: every mode asks the file manager,
     // and the diagnostic modes must start without loading GLib.
     DbusConnectionPool bus;
+    const std::unique_ptr<X11WindowStackReader> windowStack;
     std::mutex mutex;
     FrontLocationTracker tracker;
     // Calls overlap; a reply older than one already seen must not undo what

@@ -34,7 +34,7 @@ private:
     // Shared by the workspace, which notes each folder it shows, and the
     // script service, which counts that folder as the front one.
     ShownFolders shownFolders;
-    DbusScriptService scripts{shownFolders};
+    DbusScriptService scripts{shownFolders, X11WindowStackReader::forThisSession()};
     LocaleLanguages languages;
     SystemClock clock;
     std::unique_ptr<Session> session;
