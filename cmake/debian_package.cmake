@@ -25,7 +25,8 @@ file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/package-binaries.txt
 set(TOVELIN_PACKAGE_BINARIES ${PROJECT_BINARY_DIR}/package-binaries.txt)
 configure_file(cmake/package_depends.cmake.in ${PROJECT_BINARY_DIR}/package_depends.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package_depends.cmake)
-# gapplication runs the desktop actions for launchers that do not activate over D-Bus.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "nautilus, libglib2.0-bin")
+# gapplication runs the desktop actions for launchers that do not activate over D-Bus;
+# libxcb1: loaded at run time on X to tell which window is in front.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "nautilus, libglib2.0-bin, libxcb1")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

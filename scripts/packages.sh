@@ -29,8 +29,10 @@ install_packages() {
     fi
 }
 
-# rsvg-convert (librsvg2-bin) renders the tray icon's sizes from its SVG.
-build_packages=(cmake ninja-build g++ pkg-config libutf8proc-dev libglib2.0-dev libdbusmenu-glib-dev librsvg2-bin)
+# rsvg-convert (librsvg2-bin) renders the tray icon's sizes from its SVG; libxcb1-dev is there
+# for its headers only: libxcb itself is loaded at run time, on X.
+build_packages=(cmake ninja-build g++ pkg-config libutf8proc-dev libglib2.0-dev libdbusmenu-glib-dev librsvg2-bin
+                libxcb1-dev)
 # gdbus, with which the run command sees whether Tovelin already runs.
 run_packages=(libglib2.0-bin)
 test_packages=(libgtest-dev libgmock-dev dbus-daemon desktop-file-utils libglib2.0-bin)
@@ -50,6 +52,7 @@ optional_test_packages+=(gnome-shell gjs)
 # Two X11 window managers, which judge focus stealing each in its own way, for
 # the X11 focus test.
 optional_test_packages+=(xfwm4 openbox)
+# openbox also tells which window is in front, for tracking that follows focus.
 # The throwaway desktop of `scripts/run --demo`.
 demo_packages=(nautilus xvfb dbus-daemon scrot xdotool)
 # Its screenshots' captions, drawn with ImageMagick's convert where it is there.

@@ -12,8 +12,11 @@
 #include "e2e/fake_file_manager_fixture.hpp"
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
+#include "e2e/x11_windows.hpp"
+#include "e2e/xvfb_display.hpp"
 #include "linux/scoped_variable.hpp"
 #include "platform/linux/file_manager/front_folder_query.hpp"
+#include "platform/linux/file_manager/x11_window_stack_reader.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl::e2e {
@@ -51,6 +54,50 @@ TEST_F(FrontFolderQueryOnBus, AnswersTheFolderOrNoneAndTellsARefusal) {
         fake.control(row.control);
         EXPECT_EQ(query.askFrontFolder(), row.expected);
     }
+}
+
+TEST_F(FrontFolderQueryOnBus, TimesOutOnAFileManagerThatNeverAnswers) {
+    fake.control("answer hang\n");
+    EXPECT_EQ(query.askFrontFolder(), kNoFolder);
+}
+
+TEST_F(FrontFolderQueryOnBus, ReportsAFileManagerThatIsGone) {
+    ASSERT_TRUE(fake.process().terminate(5s).has_value());
+    BusClient client{bus.address()};
+    ASSERT_TRUE(waitFor([&] { return !client.hasOwner("org.freedesktop.FileManager1"); }, 5s));
+    EXPECT_EQ(query.askFrontFolder(), kNoFolder);
+}
+
+TEST_F(FrontFolderQueryOnBus, OnXTheFileManagersWindowInFrontNamesTheFolder) {
+    if (!isInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    XvfbDisplay display;
+    ASSERT_FALSE(display.name().empty()) << display.errors();
+    X11Windows windows{display.name()};
+    ASSERT_TRUE(windows.connected());
+    BusClient client{bus.address()};
+    const auto owner = client.nameOwner("org.freedesktop.FileManager1");
+    ASSERT_FALSE(owner.empty());
+    const auto older = folder("older");
+    const auto newer = folder("newer");
+    fake.control(windowLine("/w/2", {newer}) + windowLine("/w/1", {older}));
+
+    FrontFolderQuery onX{shown, std::make_unique<X11WindowStackReader>(display.name())};
+    // No window manager's lists yet: the newest window, as without X.
+    EXPECT_EQ(onX.askFrontFolder().folder, newer + "/");
+
+    const auto fileManagers = windows.create();
+    windows.setText(fileManagers, "_GTK_UNIQUE_BUS_NAME", owner);
+    windows.setText(fileManagers, "_GTK_WINDOW_OBJECT_PATH", "/w/1");
+    const auto impostor = windows.create();
+    windows.setText(impostor, "_GTK_UNIQUE_BUS_NAME", ":1.9999");
+    windows.setText(impostor, "_GTK_WINDOW_OBJECT_PATH", "/w/2");
+    windows.setWindows(windows.root(), "_NET_CLIENT_LIST_STACKING", {fileManagers, impostor});
+    windows.setWindows(windows.root(), "_NET_ACTIVE_WINDOW", {impostor});
+    windows.sync();
+    // Another connection's window on top and focused does not count; the file manager's below it does.
+    EXPECT_EQ(onX.askFrontFolder().folder, older + "/");
+    // The same windows without the lookup: the newest.
+    EXPECT_EQ(query.askFrontFolder().folder, newer + "/");
 }
 
 TEST_F(FrontFolderQueryOnBus, FollowsNewWindowsNavigationsAndTheFolderJustShown) {

@@ -14,7 +14,9 @@
 #include "e2e/programs.hpp"
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
+#include "e2e/x11_windows.hpp"
 #include "e2e/xvfb_display.hpp"
+#include "platform/linux/file_manager/x11_window_stack_reader.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl::e2e {
@@ -49,6 +51,31 @@ protected:
     void startNautilus() {
         ASSERT_TRUE(e2e::startNautilus(environment(), client, nautilus))
             << "Nautilus did not take " << kFileManagerName << ": " << nautilus->standardError();
+    }
+
+    // A real window manager, which keeps _NET_ACTIVE_WINDOW and the stacking order.
+    void startWindowManager() {
+        windowManager = std::make_unique<ChildProcess>(ChildProcess::Options{
+            .arguments = {"openbox", "--sm-disable"}, .environment = environment(), .passAsFd3 = -1});
+        X11Windows windows{display->name()};
+        ASSERT_TRUE(windows.connected());
+        ASSERT_TRUE(waitFor([&] { return windows.has(windows.root(), "_NET_SUPPORTING_WM_CHECK"); }, 20s))
+            << "openbox did not start: " << windowManager->standardError();
+    }
+
+    // The X window of the file manager's window that shows `folder`, as the
+    // window manager lists it; 0 when there is none.
+    std::uint32_t windowShowing(const std::string& folder) {
+        const auto listed = client.openWindows();
+        const auto stack = X11WindowStackReader{display->name()}.read("");
+        if (!listed || !stack) return 0;
+        for (const auto& window : *listed) {
+            if (window.locations.empty() || pathFromUri(window.locations.front()) != folder) continue;
+            for (const auto& client : stack->stacking) {
+                if (client.objectPath == window.id) return client.id;
+            }
+        }
+        return 0;
     }
 
     void stopNautilus() {
@@ -88,6 +115,7 @@ protected:
     SessionBus bus;
     BusClient client{bus.address()};
     std::unique_ptr<XvfbDisplay> display;
+    std::unique_ptr<ChildProcess> windowManager;
     std::unique_ptr<ChildProcess> nautilus;
 };
 
@@ -145,6 +173,66 @@ TEST_F(NautilusOnXvfb, TrackingFollowsAWindowOpenedBeforeTheFirstTick) {
 
     // Two ticks, and time for their queries to be answered.
     EXPECT_TRUE(waitFor([&] { return saved() == other + "/\n"; }, 2 * kTick + 2s)) << saved().value_or("(no file)");
+    tovelin.terminate(5s);
+    EXPECT_EQ(tovelin.standardOutput(), "");
+    EXPECT_EQ(tovelin.standardError(), "");
+}
+
+TEST_F(NautilusOnXvfb, TrackingFollowsTheWindowTheUserFocusesWithoutNavigating) {
+    if (!isInstalled("openbox")) GTEST_SKIP() << "openbox is not installed (Debian package openbox)";
+    if (!isInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+    ASSERT_NO_FATAL_FAILURE(startWindowManager());
+    const auto older = folder("Older \u00E9");
+    const auto newer = folder("Newer");
+    startNautilus();
+
+    // Nothing remembered and no window: the first return opens the home
+    // folder. Done before the user's windows, so that it cannot raise one of
+    // them after the user has focused another.
+    ChildProcess tovelin{{.arguments = {kTovelinProgram}, .environment = environment(), .passAsFd3 = -1}};
+    ASSERT_TRUE(waitFor([&] { return nautilusShows(root / "home"); }, 10s)) << tovelin.standardError();
+    ASSERT_TRUE(client.showFolder(fileUri(older)));
+    ASSERT_TRUE(waitFor([&] { return nautilusShows(older); }, 10s)) << nautilus->standardError();
+    ASSERT_TRUE(client.showFolder(fileUri(newer)));
+    ASSERT_TRUE(waitFor([&] { return nautilusShows(newer); }, 10s)) << nautilus->standardError();
+    std::uint32_t olderWindow = 0;
+    ASSERT_TRUE(waitFor([&] { return (olderWindow = windowShowing(older)) != 0; }, 10s));
+    // The newest window, in front, is followed.
+    ASSERT_TRUE(waitFor([&] { return saved() == newer + "/\n"; }, 2 * kTick + 2s)) << saved().value_or("(no file)");
+
+    const auto activated = runToEnd({.arguments = {"xdotool", "windowactivate", "--sync", std::to_string(olderWindow)},
+                                     .environment = environment(),
+                                     .passAsFd3 = -1},
+                                    10s);
+    ASSERT_EQ(activated.status, std::optional{0}) << activated.err;
+    EXPECT_TRUE(waitFor([&] { return saved() == older + "/\n"; }, 2 * kTick + 2s)) << saved().value_or("(no file)");
+    tovelin.terminate(5s);
+    EXPECT_EQ(tovelin.standardOutput(), "");
+    EXPECT_EQ(tovelin.standardError(), "");
+}
+
+TEST_F(NautilusOnXvfb, WithoutAWindowManagerTheWindowThatChangedLastStaysInFront) {
+    if (!isInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+    const auto older = folder("Older");
+    const auto newer = folder("Newer");
+    startNautilus();
+    ASSERT_TRUE(client.showFolder(fileUri(older)));
+    ASSERT_TRUE(waitFor([&] { return nautilusShows(older); }, 10s)) << nautilus->standardError();
+    ASSERT_TRUE(client.showFolder(fileUri(newer)));
+    ASSERT_TRUE(waitFor([&] { return nautilusShows(newer); }, 10s)) << nautilus->standardError();
+
+    ChildProcess tovelin{{.arguments = {kTovelinProgram}, .environment = environment(), .passAsFd3 = -1}};
+    ASSERT_TRUE(waitFor([&] { return saved() == newer + "/\n"; }, 10s)) << saved().value_or("(no file)");
+    // The keyboard focus moves to the older window, but nothing says so in
+    // the window manager's terms: the rule of the last change stands.
+    const auto focused = runToEnd(
+        {.arguments = {"xdotool", "search", "--name", "^Older$", "windowfocus", "--sync"}, .environment = environment(),
+         .passAsFd3 = -1},
+        10s);
+    ASSERT_EQ(focused.status, std::optional{0}) << focused.err;
+    const auto settled = std::chrono::steady_clock::now() + 2 * kTick + 1s;
+    waitUntilInstant(settled);
+    EXPECT_EQ(saved(), newer + "/\n");
     tovelin.terminate(5s);
     EXPECT_EQ(tovelin.standardOutput(), "");
     EXPECT_EQ(tovelin.standardError(), "");

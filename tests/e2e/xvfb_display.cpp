@@ -1,15 +1,19 @@
 #include "e2e/xvfb_display.hpp"
 
 #include <chrono>
+#include <utility>
+#include <vector>
 
 #include "e2e/line_pipe.hpp"
 
 namespace tvl::e2e {
 
-XvfbDisplay::XvfbDisplay() {
+XvfbDisplay::XvfbDisplay(std::optional<int> wanted) {
     LinePipe number;
+    std::vector<std::string> arguments{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+    if (wanted) arguments.insert(arguments.begin() + 1, ":" + std::to_string(*wanted));
     server = std::make_unique<ChildProcess>(ChildProcess::Options{
-        .arguments = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        .arguments = std::move(arguments),
         .environment = Environment::isolated(folder.path()),
         .passAsFd3 = number.writeEnd(),
     });

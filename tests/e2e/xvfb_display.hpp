@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "e2e/child_process.hpp"
@@ -8,11 +9,11 @@
 
 namespace tvl::e2e {
 
-// A virtual X display of its own, on a display number Xvfb picks as free.
-// Stopped when the object goes.
+// A virtual X display of its own, on a display number Xvfb picks as free
+// or on `number`. Stopped when the object goes.
 class XvfbDisplay {
 public:
-    XvfbDisplay();
+    explicit XvfbDisplay(std::optional<int> number = std::nullopt);
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;

@@ -59,7 +59,7 @@ protected:
 TEST_F(DebianPackage, HoldsTheProgramAndItsDesktopFilesAndNothingLintianReports) {
     EXPECT_EQ(field("Package"), "tovelin");
     EXPECT_EQ(field("Version"), TOVELIN_PROJECT_VERSION);
-    EXPECT_EQ(field("Recommends"), "nautilus, libglib2.0-bin");
+    EXPECT_EQ(field("Recommends"), "nautilus, libglib2.0-bin, libxcb1");
     // Computed from the shared libraries the program and its module use.
     EXPECT_NE(field("Depends").find("libglib2.0-0"), std::string::npos) << field("Depends");
     EXPECT_NE(field("Depends").find("libc6"), std::string::npos) << field("Depends");

@@ -233,6 +233,28 @@ def main():
     ]:
         write("store", name, data)
 
+    # GetProperty replies as libxcb hands them over (this machine's byte
+    # order, little-endian), after one byte that bounds the items asked for.
+    def property_reply(format, type, value, items=None, bytes_after=0):
+        value += b"\0" * (-len(value) % 4)
+        if items is None:
+            items = len(value) * 8 // format if format else 0
+        return struct.pack("<BBHIIII12x", 1, format, 7, len(value) // 4, type, bytes_after, items) + value
+
+    window, atom, utf8 = 33, 4, 301
+    for name, data in [
+        ("stacking", b"\x20" + property_reply(32, window, struct.pack("<3I", 0x600001, 0x800003, 0x600010))),
+        ("active", b"\x01" + property_reply(32, window, struct.pack("<I", 0x600010))),
+        ("object-path", b"\x00" + property_reply(8, utf8, b"/org/gnome/Nautilus/window/2", items=28)),
+        ("bus-name", b"\x00" + property_reply(8, utf8, b":1.42", items=5)),
+        ("states", b"\x20" + property_reply(32, atom, struct.pack("<2I", 310, 311))),
+        ("absent", b"\x01" + property_reply(0, 0, b"")),
+        ("left-unread", b"\x00" + property_reply(8, utf8, b"/w/1", items=4, bytes_after=12)),
+        ("claims-more", b"\x20" + property_reply(32, window, struct.pack("<I", 5), items=1000)),
+        ("error", b"\x01" + b"\0\x03" + b"\0" * 30),
+    ]:
+        write("x11_property", name, data)
+
     # Two texts, split at 0xFF.
     for name, data in [
         ("precomposed-and-combining", "/caf\u00e9".encode() + b"\xff" + "/cafe\u0301".encode()),

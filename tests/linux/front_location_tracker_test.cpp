@@ -123,6 +123,39 @@ TEST(FrontLocationTracker, AnswersTheLocationThatChangedMostRecently) {
     }
 }
 
+// The desktop's front window, where it can tell, wins over the guess; which
+// of its tabs is active the guess decides among that window's own. Where the
+// desktop cannot tell, the guess goes on from the answer the front window gave.
+TEST(FrontLocationTracker, TheDesktopsFrontWindowWinsOverTheGuess) {
+    const std::vector<FileManagerWindow> two{{"/w/2", {"file:///b"}}, {"/w/1", {"file:///a", "file:///t"}}};
+    const std::vector<FileManagerWindow> navigated{{"/w/2", {"file:///c"}}, {"/w/1", {"file:///a", "file:///t"}}};
+    const std::vector<FileManagerWindow> tabChanged{{"/w/2", {"file:///b"}}, {"/w/1", {"file:///a", "file:///u"}}};
+    struct Step {
+        const std::vector<FileManagerWindow>& windows;
+        std::optional<std::string> shown;
+        std::optional<std::string> frontWindow;
+        std::optional<std::string> front;
+    };
+    const Step steps[] = {
+        {two, none, "/w/1", "file:///a"},
+        {two, none, none, "file:///a"},
+        {two, "file:///b", "/w/1", "file:///a"},
+        {navigated, none, "/w/1", "file:///a"},
+        {two, none, "/w/gone", "file:///b"},
+        {two, none, "/w/2", "file:///b"},
+        {tabChanged, none, "/w/1", "file:///u"},
+        {tabChanged, none, "/w/1", "file:///u"},
+    };
+    FrontLocationTracker tracker;
+    int number = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE("step " + std::to_string(++number));
+        std::optional<ShownLocation> shown;
+        if (step.shown) shown = ShownLocation{.location = *step.shown, .windowsAfter = std::nullopt};
+        EXPECT_EQ(tracker.front(step.windows, shown, step.frontWindow), step.front);
+    }
+}
+
 std::string location(int number) { return "file:///home/user/projects/folder-" + std::to_string(number); }
 
 // The change is found however far down the list it is, among windows or

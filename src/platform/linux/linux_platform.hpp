@@ -34,7 +34,7 @@ private:
     // Shared by the workspace, which notes each folder it shows, and the
     // front-folder query, which counts that folder as the front one.
     ShownFolders shownFolders;
-    FrontFolderQuery frontFolder{shownFolders};
+    FrontFolderQuery frontFolder{shownFolders, X11WindowStackReader::forThisSession()};
     LocaleLanguages languages;
     SystemClock clock;
     std::unique_ptr<Session> session;

@@ -1,5 +1,6 @@
 #include "platform/linux/file_manager/front_folder_query.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "platform/linux/file_manager/open_windows_reply.hpp"
 #include "platform/linux/file_manager/file_uri.hpp"
+#include "platform/linux/file_manager/front_file_manager_window.hpp"
 
 namespace tvl {
 
@@ -32,6 +34,11 @@ ShownLocation normalised(ShownLocation shown) {
     return shown;
 }
 
+std::size_t windowsWithLocations(const std::vector<FileManagerWindow>& windows) {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(windows, [](const FileManagerWindow& window) { return !window.locations.empty(); }));
+}
+
 FrontFolderAnswer answerFor(const std::optional<std::string>& location) {
     if (!location) return kNoFolder;
     return {.folder = folderTextFor(*location), .refused = false};
@@ -39,8 +46,10 @@ FrontFolderAnswer answerFor(const std::optional<std::string>& location) {
 
 }  // namespace
 
-FrontFolderQuery::FrontFolderQuery(ShownFolders& shown)
-    : shown{shown}, bus{sessionBusAddresses(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"))} {}
+FrontFolderQuery::FrontFolderQuery(ShownFolders& shown, std::unique_ptr<X11WindowStackReader> windowStack)
+    : shown{shown},
+      bus{sessionBusAddresses(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"))},
+      windowStack{std::move(windowStack)} {}
 
 FrontFolderAnswer FrontFolderQuery::askFrontFolder() {
     std::uint64_t ticket = 0;
@@ -49,6 +58,9 @@ FrontFolderAnswer FrontFolderQuery::askFrontFolder() {
         ticket = ++lastIssued;
     }
 
+    // Whether or not this query looks, the X server's news since the last
+    // one is taken in, so that none piles up on its connection.
+    if (windowStack) windowStack->catchUp();
     const auto result = bus.call(openWindowsQuery(), std::chrono::milliseconds{kFileManagerCallTimeoutMs});
     if (std::holds_alternative<DbusFailure>(result)) return kNoFolder;
     const auto& reply = std::get<DbusMessage>(result);
@@ -58,13 +70,22 @@ FrontFolderAnswer FrontFolderQuery::askFrontFolder() {
     auto windows = openWindowsFromReply(reply);
     if (!windows) return kNoFolder;
     auto locations = normalised(std::move(*windows));
+    // Read outside the lock: overlapping queries wait on the X server, not on
+    // each other's replies. With one window there is nothing to choose.
+    std::optional<std::string> frontWindow;
+    if (windowStack && windowsWithLocations(locations) > 1) {
+        // The reply's sender is the unique name that owns the file manager's name: its windows say so.
+        if (const auto stack = windowStack->read(reply.sender)) {
+            frontWindow = frontFileManagerWindow(*stack, reply.sender, locations);
+        }
+    }
 
     const std::lock_guard lock{mutex};
     if (ticket < lastApplied) return answerFor(tracker.lastFront());
     lastApplied = ticket;
     std::optional<ShownLocation> shownLocation;
     if (auto folder = shown.takeShown()) shownLocation = normalised(std::move(*folder));
-    return answerFor(tracker.front(std::move(locations), std::move(shownLocation)));
+    return answerFor(tracker.front(std::move(locations), std::move(shownLocation), frontWindow));
 }
 
 }  // namespace tvl

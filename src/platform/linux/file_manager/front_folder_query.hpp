@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "platform/front_folder.hpp"
 #include "platform/linux/dbus/dbus_connection_pool.hpp"
 #include "platform/linux/file_manager/front_location_tracker.hpp"
 #include "platform/linux/file_manager/shown_folders.hpp"
+#include "platform/linux/file_manager/x11_window_stack_reader.hpp"
 
 namespace tvl {
 
@@ -19,10 +21,11 @@ inline constexpr int kFileManagerCallTimeoutMs = 3000;
 // thread over the session bus that the environment names when the query is
 // made. The bus's AccessDenied is the refusal; any other failure (no bus, no
 // owner, no answer in time, no such property, a reply of the wrong type) is
-// no folder.
+// no folder. With `windowStack`, the window the X server has in front tells
+// which of the file manager's windows the user is looking at.
 class FrontFolderQuery final : public FrontFolderService {
 public:
-    explicit FrontFolderQuery(ShownFolders& shown);
+    explicit FrontFolderQuery(ShownFolders& shown, std::unique_ptr<X11WindowStackReader> windowStack = nullptr);
 
     FrontFolderAnswer askFrontFolder() override;
 
@@ -31,6 +34,7 @@ private:
     // Its own connections, without GLib: every mode asks the file manager,
     // and the diagnostic modes must start without loading GLib.
     DbusConnectionPool bus;
+    const std::unique_ptr<X11WindowStackReader> windowStack;
     std::mutex mutex;
     FrontLocationTracker tracker;
     // Calls overlap; a reply older than one already seen must not undo what

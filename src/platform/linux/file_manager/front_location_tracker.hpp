@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,7 +40,11 @@ public:
     // already shows it without changing anything, so it is the front one
     // when it is open and nothing else has changed. A change does win over
     // it: after a return the user goes on from the folder shown.
-    std::optional<std::string> front(std::vector<FileManagerWindow> windows, std::optional<ShownLocation> shown);
+    // `frontWindow` is the key of the window the desktop says is in front,
+    // where it can tell. It does not say which of that window's tabs is
+    // active, so the same guess then picks among that window's locations.
+    std::optional<std::string> front(std::vector<FileManagerWindow> windows, std::optional<ShownLocation> shown,
+                                     const std::optional<std::string>& frontWindow = std::nullopt);
 
     // The answer of the last call to front(), unchanged.
     const std::optional<std::string>& lastFront() const { return answer; }
@@ -60,7 +65,10 @@ private:
         std::vector<std::pair<std::string_view, std::string_view>> pairs;
     };
 
-    static std::optional<std::string> firstChange(const Look& before, const std::vector<FileManagerWindow>& windows);
+    static std::optional<std::string> firstChange(const Look& before, std::span<const FileManagerWindow> windows);
+    // The guess among `windows`, newest first, in order of precedence.
+    std::optional<std::string> guess(std::span<const FileManagerWindow> windows,
+                                     const std::optional<ShownLocation>& shown) const;
 
     // What "changed" is measured against: the last look, or the windows right
     // after a show. Nothing on the first look, when nothing counts as a change.
