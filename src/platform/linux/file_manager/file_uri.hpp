@@ -26,7 +26,7 @@ std::string canonicalPath(std::string_view path);
 // the URI this program showed it.
 std::string normalisedLocation(std::string_view uri);
 
-// The front-folder script's answer for a normalised location: a local
+// The front folder's text for a normalised location: a local
 // folder's path with a trailing "/", anything else the empty text.
 std::string folderTextFor(std::string_view location);
 

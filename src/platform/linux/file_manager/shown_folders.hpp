@@ -14,7 +14,7 @@ namespace tvl {
 // The folder the program most recently asked the file manager to show, as a
 // file URI, and the file manager's windows right after it took it, as it
 // spelled them. The file manager raises a window that already shows a folder
-// without reporting any change, so the script service counts this folder as
+// without reporting any change, so the front-folder query counts this folder as
 // the front one when it next answers; and what the user did since the show
 // counts as a change, even when it came before that answer. Written on the
 // main thread, read on any.
