@@ -4,6 +4,7 @@
 # core: a platform file reaches only the interfaces in src/platform/*.hpp
 # and the other files of the platform layers.
 set -uo pipefail
+shopt -s nullglob
 src=$1/src
 status=0
 

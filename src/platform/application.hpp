@@ -47,4 +47,24 @@ public:
     virtual void bringForward() = 0;
 };
 
+// Choosing an item with `action`, as every platform delivers it: the two
+// commands reach the delegate with the token that came with the choice,
+// terminate reaches the application.
+inline void deliverMenuAction(MenuAction action, ApplicationDelegate& delegate, Application& application,
+                              const ActivationToken& token = {}) {
+    switch (action) {
+        case MenuAction::menuOpenLast:
+            delegate.menuOpenLast(token);
+            return;
+        case MenuAction::menuOpenNew:
+            delegate.menuOpenNew(token);
+            return;
+        case MenuAction::terminate:
+            application.terminate();
+            return;
+        case MenuAction::none:
+            return;
+    }
+}
+
 }  // namespace tvl

@@ -4,12 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/activation_token.hpp"
-
 namespace tvl {
-
-class Application;
-class ApplicationDelegate;
 
 // What choosing an item asks for.
 enum class MenuAction { none, menuOpenLast, menuOpenNew, terminate };
@@ -46,13 +41,17 @@ struct MenuItem {
     friend bool operator==(const MenuItem&, const MenuItem&) = default;
 };
 
-// Choosing an item with `action`, as every platform delivers it: the two
-// commands reach the delegate with the token that came with the choice,
-// terminate reaches the application.
-void deliverMenuAction(MenuAction action, ApplicationDelegate& delegate, Application& application,
-                       const ActivationToken& token = {});
-
 // Every item that carries an action, in menu order, submenus included.
-std::vector<const MenuItem*> actionItems(const Menu& menu);
+inline std::vector<const MenuItem*> actionItems(const Menu& menu) {
+    std::vector<const MenuItem*> items;
+    const auto collect = [&items](const Menu& from, const auto& self) -> void {
+        for (const auto& item : from.items) {
+            if (item.action != MenuAction::none) items.push_back(&item);
+            if (item.submenu) self(*item.submenu, self);
+        }
+    };
+    collect(menu, collect);
+    return items;
+}
 
 }  // namespace tvl
