@@ -44,7 +44,10 @@ void FolderTracking::completeTrackingPass(const FinderQueryResult& result) {
     polling = false;
     if (!result.path || !isDir(services.files, *result.path)) return;
     // Rewritten only when it differs: staying in one folder writes nothing.
-    if (const auto saved = store->load(); saved && textEquals(*saved, *result.path)) return;
+    // Read only when its stamp changed: a file changed behind the program's
+    // back is still seen, at the cost of one stat a pass.
+    const auto saved = store->loadUnlessUnchanged(services.clock.now());
+    if (saved && textEquals(*saved, *result.path)) return;
     store->save(*result.path);
 }
 

@@ -1,10 +1,24 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace tvl {
+
+// What tells one version of a file from another without reading it. The
+// change time moves with every write, rename or touch, and cannot be set back.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    // Since the epoch, in nanoseconds, as fine as the file system keeps them.
+    std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedNanoseconds = 0;
+
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
 
 // Synchronous file services, callable from any thread. Nothing throws:
 // failure is false or an absent value.
@@ -23,6 +37,9 @@ public:
     // absent when it cannot be read, is anything but a regular file (a FIFO,
     // a device) or holds more than `maxBytes`. Never waits for a writer.
     virtual std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes) const = 0;
+    // The stamp of the regular file at `path` (links followed); absent for
+    // anything else, or when it cannot be looked at.
+    virtual std::optional<FileStamp> stampOf(const std::string& path) const = 0;
     // The file ends up holding exactly `text`, or is left as it was: never
     // half written. Created with the mode the process's umask allows.
     virtual bool writeTextAtomically(const std::string& path, const std::string& text) = 0;

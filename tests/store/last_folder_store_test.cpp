@@ -10,6 +10,7 @@
 #include <future>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "platform/posix/posix_file_system.hpp"
 #include "support/fake_process.hpp"
@@ -216,6 +217,124 @@ TEST_F(LastFolderStoreTest, ARefusedReplacementKeepsTheOldFile) {
     EXPECT_FALSE(store.save("/a"));
     EXPECT_TRUE(fs::is_directory(lastFolderFile()));
     EXPECT_EQ(contentsOf(lastFolderFile() + "/inside"), "x");
+}
+
+// Well after the file's last change: its stamp then vouches for it.
+Instant settledNow() {
+    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()) +
+           std::chrono::seconds{60};
+}
+
+TEST_F(LastFolderStoreTest, AFileChangedBehindItsBackIsStillSeenWithoutReadingItEachTime) {
+    struct Row {
+        const char* name;
+        void (*change)(const std::string& file);
+        std::optional<std::string> seen;
+    };
+    const Row rows[] = {
+        {"rewritten in place, the same size", [](const std::string& file) { writeFile(file, "/b\n"); }, "/b"},
+        {"replaced by a rename",
+         [](const std::string& file) {
+             writeFile(file + ".new", "/c\n");
+             fs::rename(file + ".new", file);
+         },
+         "/c"},
+        {"rewritten, then its modification time set back",
+         [](const std::string& file) {
+             struct stat before {};
+             ::stat(file.c_str(), &before);
+             writeFile(file, "/d\n");
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+         },
+         "/d"},
+        {"removed", [](const std::string& file) { fs::remove(file); }, std::nullopt},
+        {"a folder in its place", [](const std::string& file) {
+             fs::remove(file);
+             fs::create_directory(file);
+         },
+         std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(dataDir);
+        fs::create_directories(dataDir);
+        writeFile(lastFolderFile(), "/a\n");
+        auto store = storeIn(dataDir);
+        EXPECT_EQ(store.loadUnlessUnchanged(settledNow()), "/a");
+        EXPECT_EQ(store.loadUnlessUnchanged(settledNow()), "/a");
+        row.change(lastFolderFile());
+        EXPECT_EQ(store.loadUnlessUnchanged(settledNow()), row.seen);
+    }
+}
+
+// The real file system, but every stamp the same, as on a file system whose
+// timestamps are too coarse to tell two writes apart; it counts reads.
+class UnchangingStampFileSystem final : public FileSystem {
+public:
+    explicit UnchangingStampFileSystem(FileStamp stamp) : stamp{stamp} {}
+
+    bool isDirectory(const std::string& path) const override { return real.isDirectory(path); }
+    bool exists(const std::string& path) const override { return real.exists(path); }
+    bool createDirectories(const std::string& path) override { return real.createDirectories(path); }
+    std::optional<std::string> readFile(const std::string& path, std::size_t maxBytes) const override {
+        ++reads;
+        return real.readFile(path, maxBytes);
+    }
+    std::optional<FileStamp> stampOf(const std::string& path) const override {
+        return real.stampOf(path) ? std::optional{stamp} : std::nullopt;
+    }
+    bool writeTextAtomically(const std::string& path, const std::string& text) override {
+        return real.writeTextAtomically(path, text);
+    }
+    bool moveItem(const std::string& source, const std::string& destination) override {
+        return real.moveItem(source, destination);
+    }
+    bool replaceItem(const std::string& destination, const std::string& replacement) override {
+        return real.replaceItem(destination, replacement);
+    }
+    bool removeItem(const std::string& path) override { return real.removeItem(path); }
+
+    mutable int reads = 0;
+
+private:
+    PosixFileSystem real;
+    FileStamp stamp;
+};
+
+TEST_F(LastFolderStoreTest, AStampTooCloseToTheFilesChangeIsNotTrustedAndASaveForgetsIt) {
+    const Instant changed{std::chrono::seconds{1'800'000'000}};
+    UnchangingStampFileSystem coarse{{.device = 1,
+                                      .inode = 2,
+                                      .size = 3,
+                                      .modifiedNanoseconds = 0,
+                                      .changedNanoseconds = changed.time_since_epoch().count() * 1000}};
+    process.environment["TVL_DATA_DIR"] = dataDir;
+    LastFolderStore store{coarse, process};
+    fs::create_directories(dataDir);
+    writeFile(lastFolderFile(), "/a\n");
+
+    // Within the same tick as the change: a write after the read could leave the stamp as it is.
+    const auto soon = changed + std::chrono::seconds{1};
+    EXPECT_EQ(store.loadUnlessUnchanged(soon), "/a");
+    writeFile(lastFolderFile(), "/b\n");
+    EXPECT_EQ(store.loadUnlessUnchanged(soon), "/b");
+    EXPECT_EQ(coarse.reads, 2);
+
+    // A clock set back, before the change: read each time too.
+    const auto before = changed - std::chrono::seconds{60};
+    EXPECT_EQ(store.loadUnlessUnchanged(before), "/b");
+    EXPECT_EQ(coarse.reads, 3);
+
+    // Long after it, one read vouches for the file until its stamp changes.
+    const auto later = changed + std::chrono::seconds{60};
+    EXPECT_EQ(store.loadUnlessUnchanged(later), "/b");
+    EXPECT_EQ(store.loadUnlessUnchanged(later), "/b");
+    EXPECT_EQ(coarse.reads, 4);
+
+    ASSERT_TRUE(store.save("/c"));
+    EXPECT_EQ(store.loadUnlessUnchanged(later), "/c");
+    EXPECT_EQ(coarse.reads, 5);
 }
 
 }  // namespace

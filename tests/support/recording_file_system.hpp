@@ -32,6 +32,10 @@ public:
         if (unreadableFiles.contains(path)) return std::nullopt;
         return real.readFile(path, maxBytes);
     }
+    std::optional<FileStamp> stampOf(const std::string& path) const override {
+        if (unreadableFiles.contains(path)) return std::nullopt;
+        return real.stampOf(path);
+    }
     bool writeTextAtomically(const std::string& path, const std::string& text) override {
         if (writesLeft && (*writesLeft)-- <= 0) return false;
         return real.writeTextAtomically(path, text);

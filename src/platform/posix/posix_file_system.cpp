@@ -149,6 +149,19 @@ std::optional<std::string> PosixFileSystem::readFile(const std::string& path, st
     return std::nullopt;
 }
 
+std::optional<FileStamp> PosixFileSystem::stampOf(const std::string& path) const {
+    struct stat status {};
+    if (!isNameable(path) || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    const auto nanoseconds = [](const timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    };
+    return FileStamp{.device = static_cast<std::uint64_t>(status.st_dev),
+                     .inode = static_cast<std::uint64_t>(status.st_ino),
+                     .size = static_cast<std::int64_t>(status.st_size),
+                     .modifiedNanoseconds = nanoseconds(status.st_mtim),
+                     .changedNanoseconds = nanoseconds(status.st_ctim)};
+}
+
 bool PosixFileSystem::writeTextAtomically(const std::string& path, const std::string& text) {
     if (!isNameable(path)) return false;
     removeLeftoverTemporaries(path);
