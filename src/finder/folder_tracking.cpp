@@ -42,12 +42,14 @@ void FolderTracking::trackFinderFolder() {
 
 void FolderTracking::completeTrackingPass(const FinderQueryResult& result) {
     polling = false;
-    if (!result.path || !isDir(services.files, *result.path)) return;
+    if (!result.path) return;
     // Rewritten only when it differs: staying in one folder writes nothing.
     // Read only when its stamp changed: a file changed behind the program's
     // back is still seen, at the cost of one stat a pass.
     const auto saved = store->loadUnlessUnchanged(services.clock.now());
     if (saved && textEquals(*saved, *result.path)) return;
+    // Looked at only before a save: a folder already saved is left as it is either way.
+    if (!isDir(services.files, *result.path)) return;
     store->save(*result.path);
 }
 
