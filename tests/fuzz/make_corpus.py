@@ -179,6 +179,10 @@ def main():
     write("dbus_exchange", "whole-chunks", b"\0" + chunks(ok, hello, name_acquired(), owner, windows))
     write("dbus_exchange", "split-small", b"\0" + chunks(ok + hello + name_acquired() + owner + windows, size=7))
     write("dbus_exchange", "one-piece", b"\0" + chunks(ok + hello + owner + windows))
+    # Several messages in one read, and a message begun in one read and ended in the next.
+    write("dbus_exchange", "owner-and-reply-together", b"\0" + chunks(ok, hello, owner + name_acquired() + windows))
+    write("dbus_exchange", "reply-begun-with-the-owner",
+          b"\0" + chunks(ok, hello + owner + windows[:24], windows[24:]))
     write("dbus_exchange", "forged-first",
           b"\0" + chunks(ok, hello, owner, window_list([("/w/6", ["file:///elsewhere"])], sender=":1.66"), windows))
     write("dbus_exchange", "no-owner",
