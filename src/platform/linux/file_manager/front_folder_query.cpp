@@ -67,13 +67,21 @@ FrontFolderAnswer FrontFolderQuery::askFrontFolder() {
     if (reply.is(DbusMessageType::error)) {
         return reply.errorName == dbusErrorName(DbusError::accessDenied) ? kRefused : kNoFolder;
     }
+    {
+        const std::lock_guard lock{mutex};
+        if (ticket > lastApplied && lastReply && lastReply->isRepeatedBy(reply) && !shown.hasShown()) {
+            lastApplied = ticket;
+            return answerFor(tracker.lastFront());
+        }
+    }
     auto windows = openWindowsFromReply(reply);
     if (!windows) return kNoFolder;
     auto locations = normalised(std::move(*windows));
     // Read outside the lock: overlapping queries wait on the X server, not on
     // each other's replies. With one window there is nothing to choose.
     std::optional<std::string> frontWindow;
-    if (windowStack && windowsWithLocations(locations) > 1) {
+    const bool consultsWindowStack = windowStack && windowsWithLocations(locations) > 1;
+    if (consultsWindowStack) {
         // The reply's sender is the unique name that owns the file manager's name: its windows say so.
         if (const auto stack = windowStack->read(reply.sender)) {
             frontWindow = frontFileManagerWindow(*stack, reply.sender, locations);
@@ -83,6 +91,11 @@ FrontFolderAnswer FrontFolderQuery::askFrontFolder() {
     const std::lock_guard lock{mutex};
     if (ticket < lastApplied) return answerFor(tracker.lastFront());
     lastApplied = ticket;
+    lastReply = AppliedReply{.sender = reply.sender,
+                             .signature = reply.signature,
+                             .bigEndian = reply.bigEndian,
+                             .body = reply.body,
+                             .consultedWindowStack = consultsWindowStack};
     std::optional<ShownLocation> shownLocation;
     if (auto folder = shown.takeShown()) shownLocation = normalised(std::move(*folder));
     return answerFor(tracker.front(std::move(locations), std::move(shownLocation), frontWindow));

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "platform/front_folder.hpp"
 #include "platform/linux/dbus/dbus_connection_pool.hpp"
@@ -41,6 +43,22 @@ private:
     // the newer one showed.
     std::uint64_t lastIssued = 0;
     std::uint64_t lastApplied = 0;
+    // The last reply the tracker took, as it came. The same bytes again, with
+    // no show since and no window stack to consult, make the same guess: the
+    // windows are then neither parsed nor compared.
+    struct AppliedReply {
+        std::string sender;
+        std::string signature;
+        bool bigEndian = false;
+        std::string body;
+        bool consultedWindowStack = false;
+
+        bool isRepeatedBy(const DbusMessage& reply) const {
+            return !consultedWindowStack && reply.bigEndian == bigEndian && reply.sender == sender &&
+                   reply.signature == signature && reply.body == body;
+        }
+    };
+    std::optional<AppliedReply> lastReply;
 };
 
 }  // namespace tvl

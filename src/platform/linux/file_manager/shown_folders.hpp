@@ -33,6 +33,11 @@ public:
         const std::lock_guard lock{mutex};
         if (pending && show == shows) pending->windowsAfter = std::move(windows);
     }
+    // Whether a folder shown waits to be handed out.
+    bool hasShown() {
+        const std::lock_guard lock{mutex};
+        return pending.has_value();
+    }
     // The folder shown since the last call, if any; each one is handed out once.
     std::optional<ShownLocation> takeShown() {
         const std::lock_guard lock{mutex};
