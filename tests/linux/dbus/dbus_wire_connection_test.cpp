@@ -155,6 +155,8 @@ public:
         }
     }
 
+    // From now on the owner's answer waits for the reply, and both go out in one write.
+    void sendInOneWrite() { oneWrite = true; }
     bool ready() const { return listening; }
     std::vector<DbusSocketAddress> addresses() const { return {{.name = socketPath(), .abstract = abstract}}; }
     std::size_t connections() const { return accepted; }
@@ -196,6 +198,7 @@ private:
 
     void serveClient(int client) {
         std::string input;
+        std::string held;
         while (input.find("\r\n") == std::string::npos) {
             if (!readMore(client, input)) return;
         }
@@ -223,7 +226,14 @@ private:
             // Only GetNameOwner, of what this client sends, has one string as its body.
             const auto answer =
                 message->signature == "s" ? Answer{.bytes = answerOwner(*message)} : respond(index++, *message);
-            for (const char byte : answer.bytes) static_cast<void>(::send(client, &byte, 1, MSG_NOSIGNAL));
+            if (oneWrite) {
+                held += answer.bytes;
+                if (message->signature == "s") continue;
+                static_cast<void>(::send(client, held.data(), held.size(), MSG_NOSIGNAL));
+                held.clear();
+            } else {
+                for (const char byte : answer.bytes) static_cast<void>(::send(client, &byte, 1, MSG_NOSIGNAL));
+            }
             if (answer.hangUp) return;
         }
     }
@@ -236,6 +246,7 @@ private:
     int listener = -1;
     int stop[2] = {-1, -1};
     bool listening = false;
+    std::atomic<bool> oneWrite = false;
     std::atomic<std::size_t> accepted = 0;
     mutable std::mutex mutex;
     std::vector<std::string> credentialLines;
@@ -275,6 +286,26 @@ TEST(DbusWireConnection, AuthenticatesAndFindsItsReplyAmongOtherMessages) {
     std::string hex;
     for (const char digit : uid) hex += "3" + std::string(1, digit);
     EXPECT_EQ(bus.credentials(), std::vector<std::string>{std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\n"});
+}
+
+// The bus's answers as they often come: several messages in one read, the
+// last of them the reply. Byte by byte, one message across many reads, is
+// what the fake does everywhere else.
+TEST(DbusWireConnection, TakesTheOwnersAnswerASignalAndTheReplyFromOneRead) {
+    FakeBus bus{kAccepted, [](std::size_t index, const DbusMessage& message) -> FakeBus::Answer {
+                    if (index == 0) return {.bytes = helloReply(message.serial) + nameAcquired()};
+                    return {.bytes = nameAcquired() + windowsReply(message.serial + 100, false) +
+                                     windowsReply(message.serial, false)};
+                }};
+    ASSERT_TRUE(bus.ready());
+    bus.sendInOneWrite();
+    const auto connection = DbusWireConnection::connect(bus.addresses());
+    ASSERT_NE(connection, nullptr);
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(windowsOf(connection->call(openWindowsQuery(), std::chrono::steady_clock::now() + 10s)), kWindows);
+        EXPECT_FALSE(connection->spent());
+    }
 }
 
 TEST(DbusWireConnection, SaysWhyNoReplyCame) {
