@@ -6,7 +6,7 @@
 
 namespace tvl {
 
-// The D-Bus specification's numbers and names that the client, its callers
+// The D-Bus protocol's numbers and names that the client, its callers
 // and their tests share.
 
 // The codes of a message's header fields.
