@@ -263,17 +263,9 @@ private:
         send(std::move(request), message.get(), checkNewWindow);
     }
 
+    // No such action: the folder itself, shown the usual way.
     static void checkNewWindow(std::unique_ptr<Request> request, GDBusMessage* reply) {
-        switch (answerOf(reply, request->owner)) {
-            case Answer::taken:
-                return taken(std::move(request));
-            case Answer::absent:
-            case Answer::refused:
-                // No such action: the folder itself, shown the usual way.
-                return openThroughApplication(std::move(request));
-            case Answer::unanswered:
-                return;
-        }
+        takenElse(std::move(request), reply, openThroughApplication);
     }
 
     static void openThroughApplication(std::unique_ptr<Request> request) {
@@ -284,12 +276,19 @@ private:
     }
 
     static void checkOpened(std::unique_ptr<Request> request, GDBusMessage* reply) {
+        takenElse(std::move(request), reply, showFolders);
+    }
+
+    // A call the application interface did not take, absent or refused, goes
+    // on to the next way of showing; one left unanswered ends here.
+    static void takenElse(std::unique_ptr<Request> request, GDBusMessage* reply,
+                          void (*next)(std::unique_ptr<Request>)) {
         switch (answerOf(reply, request->owner)) {
             case Answer::taken:
                 return taken(std::move(request));
             case Answer::absent:
             case Answer::refused:
-                return showFolders(std::move(request));
+                return next(std::move(request));
             case Answer::unanswered:
                 return;
         }
