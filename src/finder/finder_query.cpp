@@ -5,7 +5,10 @@
 namespace tvl {
 
 FinderQueryResult queryFinderFrontPathDetailed(FrontFolderService& fileManager) {
-    const auto answer = fileManager.askFrontFolder();
+    return finderQueryResultFrom(fileManager.askFrontFolder());
+}
+
+FinderQueryResult finderQueryResultFrom(const FrontFolderAnswer& answer) {
     if (answer.refused) return {.path = std::nullopt, .permissionDenied = true};
     auto path = trimmed(answer.folder.value_or(""));
     if (path.empty()) return {};

@@ -16,6 +16,9 @@ struct FinderQueryResult {
     friend bool operator==(const FinderQueryResult&, const FinderQueryResult&) = default;
 };
 
+// What the file manager's answer says, trimmed.
+FinderQueryResult finderQueryResultFrom(const FrontFolderAnswer& answer);
+
 // Asks the file manager once, blocking the calling thread; safe on any thread.
 FinderQueryResult queryFinderFrontPathDetailed(FrontFolderService& fileManager);
 

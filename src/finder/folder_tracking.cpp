@@ -31,6 +31,12 @@ void FolderTracking::trackFinderFolder() {
     if (polling) return;
     if (returns->isReturnInFlight()) return;
     polling = true;
+    if (services.frontFolder.asksOnMainLoop()) {
+        services.frontFolder.askFrontFolderOnMainLoop([weak = weak_from_this()](const FrontFolderAnswer& answer) {
+            if (const auto self = weak.lock()) self->completeTrackingPass(finderQueryResultFrom(answer));
+        });
+        return;
+    }
     services.dispatch.asyncGlobal(QualityOfService::utility, [weak = weak_from_this()] {
         const auto self = weak.lock();
         if (!self) return;

@@ -11,7 +11,7 @@
 namespace tvl {
 
 // Follows the file manager's front folder every two seconds and remembers it.
-// Its fields are touched on the main thread only; the query runs in the background.
+// Its fields are touched on the main thread only, which never waits for the file manager.
 class FolderTracking final : public std::enable_shared_from_this<FolderTracking> {
 public:
     // It stands aside while `returns` has a return in flight.
@@ -20,7 +20,7 @@ public:
 
     // The repeating timer whose every tick is a pass.
     void startTrackingTimer();
-    // One pass: asks the file manager off the main thread, saves on it.
+    // One pass: asks the file manager without holding the main thread, saves on it.
     void trackFinderFolder();
 
 private:

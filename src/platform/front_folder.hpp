@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,15 @@ public:
     // Asks the file manager once, blocking the calling thread until it has
     // answered or failed; every failure is an answer without a folder.
     virtual FrontFolderAnswer askFrontFolder() = 0;
+
+    // Where the platform can wait for the answer on the main loop itself,
+    // the question is asked from the main thread without holding it:
+    // `answered` runs later on the main thread. Elsewhere the caller asks on
+    // a background thread.
+    virtual bool asksOnMainLoop() const { return false; }
+    virtual void askFrontFolderOnMainLoop(std::function<void(FrontFolderAnswer)> answered) {
+        static_cast<void>(answered);
+    }
 };
 
 }  // namespace tvl

@@ -71,7 +71,7 @@ TEST_F(MainMenu, OpenLastFolderWaitingForAHungFileManagerHoldsNothingUp) {
     ASSERT_TRUE(waitForShown(1)) << tovelin.standardError();
     // Gone now, so the command has to ask the file manager, which never answers.
     std::filesystem::remove(remembered);
-    const auto timeOut = std::chrono::milliseconds{kFileManagerCallTimeoutMs};
+    const auto timeOut = kFileManagerCallTimeout;
 
     const auto queries = fake.propertyQueries();
     client.activateActionWithoutReply("open-last", 10);

@@ -67,7 +67,7 @@ TEST_F(ProbeFinder, GivesUpOnAFileManagerThatNeverAnswers) {
     const auto started = std::chrono::steady_clock::now();
     expectOnlyLine(probe(environment()), 0, "FINDER_PATH=");
     EXPECT_LT(std::chrono::steady_clock::now() - started,
-              std::chrono::milliseconds{kFileManagerCallTimeoutMs} + 5s);
+              kFileManagerCallTimeout + 5s);
 }
 
 TEST(ProbeFinderWithoutFileManager, PrintsNothingForAnEmptyBus) {

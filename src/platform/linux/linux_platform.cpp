@@ -20,6 +20,12 @@ LinuxPlatform::LinuxPlatform(int argc, char** argv, LaunchNeeds needs) : process
     } else {
         session = makeLocalSession();
     }
+    if (session) frontFolder.waitOnMainLoop(session->socketWatches(), &session->dispatch());
+}
+
+LinuxPlatform::~LinuxPlatform() {
+    // A call waiting on the main loop goes before the loop does.
+    frontFolder.waitOnMainLoop(nullptr, nullptr);
 }
 
 Application& LinuxPlatform::application() { return session->application(); }

@@ -19,6 +19,9 @@ namespace tvl {
 class LinuxPlatform final : public Platform {
 public:
     LinuxPlatform(int argc, char** argv, LaunchNeeds needs);
+    ~LinuxPlatform() override;
+    LinuxPlatform(const LinuxPlatform&) = delete;
+    LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 
     // False when the desktop session could not be loaded.
     bool ready() const { return session != nullptr; }

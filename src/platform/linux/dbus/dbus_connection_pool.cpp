@@ -31,7 +31,7 @@ DbusCallResult DbusConnectionPool::call(const DbusMethodCall& call, std::chrono:
     auto connection = DbusWireConnection::connect(addresses);
     if (!connection) return DbusFailure::notRunning;
     auto result = connection->call(call, deadline);
-    if (!connection->spent()) putBack(std::move(connection));
+    putBack(std::move(connection));
     return result;
 }
 
@@ -44,6 +44,7 @@ std::unique_ptr<DbusWireConnection> DbusConnectionPool::takeIdle() {
 }
 
 void DbusConnectionPool::putBack(std::unique_ptr<DbusWireConnection> connection) {
+    if (!connection || connection->spent()) return;
     const std::lock_guard lock{mutex};
     if (idle.size() < kMaxIdleConnections) idle.push_back(std::move(connection));
 }

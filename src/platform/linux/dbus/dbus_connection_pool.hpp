@@ -21,9 +21,14 @@ public:
     // `call` on an idle connection, or on a new one when none is idle.
     DbusCallResult call(const DbusMethodCall& call, std::chrono::milliseconds timeout);
 
-private:
+    // For a caller that drives a call itself: an idle connection, which has
+    // made a call before and so can start one without waiting, taken out of
+    // the pool; nothing when none is idle.
     std::unique_ptr<DbusWireConnection> takeIdle();
+    // Kept for the next call, unless it is spent.
     void putBack(std::unique_ptr<DbusWireConnection> connection);
+
+private:
 
     const std::vector<DbusSocketAddress> addresses;
     std::mutex mutex;

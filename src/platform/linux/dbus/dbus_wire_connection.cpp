@@ -22,6 +22,8 @@ namespace {
 // A bus answers the credentials with one short line; a longer one is not a bus.
 constexpr std::size_t kMaxAuthenticationLine = 4096;
 constexpr std::size_t kReadChunk = 16384;
+// A call's reply is far smaller than this; see proceed().
+constexpr std::size_t kMaxChunksPerProceed = 16;
 
 DbusMethodCall helloCall() {
     return {.destination = kDbusBusName,
@@ -98,72 +100,119 @@ std::unique_ptr<DbusWireConnection> DbusWireConnection::connect(const std::vecto
 DbusWireConnection::~DbusWireConnection() { ::close(socket); }
 
 DbusCallResult DbusWireConnection::call(const DbusMethodCall& call, Deadline deadline) {
-    if (broken) return DbusFailure::notRunning;
+    if (broken || exchange) return DbusFailure::notRunning;
     // Spent unless the exchange runs to its reply.
     broken = true;
     if (!authenticated) {
         if (const auto failure = authenticate(deadline)) return *failure;
     }
+    if (const auto failure = begin(call, deadline)) return finish(*failure);
+    for (;;) {
+        if (auto result = takeReceived()) return finish(std::move(*result));
+        if (const auto failure = receiveMore(deadline)) return finish(*failure);
+    }
+}
+
+std::optional<DbusFailure> DbusWireConnection::start(const DbusMethodCall& call) {
+    if (!canStartWithoutWaiting()) return DbusFailure::notRunning;
+    broken = true;
+    // A deadline already past: a socket that cannot take the call now is not waited for.
+    if (const auto failure = begin(call, std::chrono::steady_clock::now())) {
+        finish(*failure);
+        return failure;
+    }
+    return std::nullopt;
+}
+
+std::optional<DbusCallResult> DbusWireConnection::proceed() {
+    if (!exchange) return DbusFailure::notRunning;
+    // A few chunks a time, so that a peer flooding this connection cannot
+    // keep the caller here: the rest is read when it calls again.
+    for (std::size_t chunks = 0; chunks < kMaxChunksPerProceed; ++chunks) {
+        if (auto result = takeReceived()) return finish(std::move(*result));
+        std::array<char, kReadChunk> chunk;
+        const auto count = ::recv(socket, chunk.data(), chunk.size(), MSG_DONTWAIT);
+        if (count > 0) {
+            input.append(chunk.data(), static_cast<std::size_t>(count));
+            // A short read has emptied the socket: what follows is waited for.
+            if (static_cast<std::size_t>(count) < chunk.size()) {
+                if (auto result = takeReceived()) return finish(std::move(*result));
+                return std::nullopt;
+            }
+        } else if (count == 0) {
+            return finish(DbusFailure::notRunning);
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return std::nullopt;
+        } else if (errno != EINTR) {
+            return finish(DbusFailure::notRunning);
+        }
+    }
+    if (auto result = takeReceived()) return finish(std::move(*result));
+    return std::nullopt;
+}
+
+std::optional<DbusFailure> DbusWireConnection::begin(const DbusMethodCall& call, Deadline deadline) {
     // Whoever owns the name is asked in the same write, so that a reply
     // counts only from that peer and costs no round trip more: any peer on
     // the bus may send a reply to this connection with a serial it guessed.
-    Exchange exchange;
+    exchange.emplace();
     if (isWellKnownName(call.destination)) {
-        exchange.ownerSerial = takeSerial();
-        pendingOutput += marshalMethodCall(nameOwnerCall(call.destination), exchange.ownerSerial);
+        exchange->ownerSerial = takeSerial();
+        pendingOutput += marshalMethodCall(nameOwnerCall(call.destination), exchange->ownerSerial);
     } else {
-        exchange.owner = call.destination;
+        exchange->owner = call.destination;
     }
-    exchange.serial = takeSerial();
-    pendingOutput += marshalMethodCall(call, exchange.serial);
+    exchange->serial = takeSerial();
+    pendingOutput += marshalMethodCall(call, exchange->serial);
     const auto sent = send(pendingOutput, deadline);
     pendingOutput.clear();
-    if (sent) return *sent;
-    auto reply = receiveReply(exchange, deadline);
-    broken = std::holds_alternative<DbusFailure>(reply);
-    return reply;
+    return sent;
 }
 
-std::optional<DbusFailure> DbusWireConnection::take(DbusMessage& message, Exchange& exchange) {
+DbusCallResult DbusWireConnection::finish(DbusCallResult result) {
+    exchange.reset();
+    broken = std::holds_alternative<DbusFailure>(result);
+    return result;
+}
+
+std::optional<DbusFailure> DbusWireConnection::take(DbusMessage& message) {
     if (!message.is(DbusMessageType::methodReturn) && !message.is(DbusMessageType::error)) return std::nullopt;
     if (helloSerial != 0 && message.replySerial == helloSerial && isFromBus(message)) {
         if (message.is(DbusMessageType::error)) return DbusFailure::notRunning;
         helloSerial = 0;
-    } else if (exchange.ownerSerial != 0 && message.replySerial == exchange.ownerSerial && isFromBus(message)) {
-        exchange.ownerSerial = 0;
+    } else if (exchange->ownerSerial != 0 && message.replySerial == exchange->ownerSerial && isFromBus(message)) {
+        exchange->ownerSerial = 0;
         // An error means no owner: only the bus's own error can follow.
-        exchange.owner = "";
+        exchange->owner = "";
         if (message.is(DbusMessageType::methodReturn)) {
             const auto owner = message.signature == "s" ? DbusReader{message.body, message.bigEndian}.string()
                                                         : std::nullopt;
             if (!owner) return DbusFailure::malformed;
-            exchange.owner = *owner;
+            exchange->owner = *owner;
         }
-    } else if (message.replySerial == exchange.serial) {
+    } else if (message.replySerial == exchange->serial) {
         // The bus answers the owner first, as it takes the two calls in
         // order; a reply before that is no one's to trust.
-        const auto owner = exchange.ownerSerial == 0 ? std::string_view{exchange.owner} : std::string_view{};
+        const auto owner = exchange->ownerSerial == 0 ? std::string_view{exchange->owner} : std::string_view{};
         if (countsAsReply(message.sender, owner, message.is(DbusMessageType::error))) {
-            exchange.reply = std::move(message);
+            exchange->reply = std::move(message);
         }
     }
     return std::nullopt;
 }
 
-DbusCallResult DbusWireConnection::receiveReply(Exchange& exchange, Deadline deadline) {
-    for (;;) {
-        while (input.size() >= kDbusFixedHeaderSize) {
-            const auto length = dbusMessageLength(input);
-            if (!length) return DbusFailure::malformed;
-            if (input.size() < *length) break;
-            auto message = parseDbusMessage(std::string_view{input}.substr(0, *length));
-            input.erase(0, *length);
-            if (!message) return DbusFailure::malformed;
-            if (const auto failure = take(*message, exchange)) return *failure;
-            if (exchange.reply) return std::move(*exchange.reply);
-        }
-        if (const auto failure = receiveMore(deadline)) return *failure;
+std::optional<DbusCallResult> DbusWireConnection::takeReceived() {
+    while (input.size() >= kDbusFixedHeaderSize) {
+        const auto length = dbusMessageLength(input);
+        if (!length) return DbusFailure::malformed;
+        if (input.size() < *length) break;
+        auto message = parseDbusMessage(std::string_view{input}.substr(0, *length));
+        input.erase(0, *length);
+        if (!message) return DbusFailure::malformed;
+        if (const auto failure = take(*message)) return *failure;
+        if (exchange->reply) return std::move(*exchange->reply);
     }
+    return std::nullopt;
 }
 
 std::optional<DbusFailure> DbusWireConnection::authenticate(Deadline deadline) {

@@ -50,6 +50,18 @@ public:
     // from the bus; replies from anyone else are passed over too.
     DbusCallResult call(const DbusMethodCall& call, Deadline deadline);
 
+    // The same exchange for a caller that waits on the socket itself, so
+    // that no thread is held: `start` sends without waiting, and `proceed`,
+    // called whenever the socket is readable, reads what has come and
+    // answers once the reply is in or the exchange has failed. Only on a
+    // connection that has already made a call, as setting one up waits.
+    bool canStartWithoutWaiting() const { return authenticated && !broken && !exchange; }
+    // Nothing when the call is on its way; a connection whose socket could
+    // not take the whole call at once is spent.
+    std::optional<DbusFailure> start(const DbusMethodCall& call);
+    std::optional<DbusCallResult> proceed();
+    int descriptor() const { return socket; }
+
     bool spent() const { return broken; }
 
 private:
@@ -70,11 +82,15 @@ private:
         std::optional<DbusMessage> reply;
     };
 
-    // Reads until the call's reply; of the rest only an error in reply to
-    // the Hello counts.
-    DbusCallResult receiveReply(Exchange& exchange, Deadline deadline);
-    // Looks at one message that came: a reply it takes goes into `exchange`.
-    std::optional<DbusFailure> take(DbusMessage& message, Exchange& exchange);
+    // Sends `call` with the owner's question, waiting no later than `deadline`.
+    std::optional<DbusFailure> begin(const DbusMethodCall& call, Deadline deadline);
+    // The call's result once the messages read so far hold it; of the rest
+    // only an error in reply to the Hello counts.
+    std::optional<DbusCallResult> takeReceived();
+    // Looks at one message that came: a reply it takes goes into the exchange.
+    std::optional<DbusFailure> take(DbusMessage& message);
+    // Ends the exchange: after a failure the connection is spent.
+    DbusCallResult finish(DbusCallResult result);
     // Appends whatever the bus has sent next to `input`.
     std::optional<DbusFailure> receiveMore(Deadline deadline);
     std::optional<DbusFailure> waitFor(short events, Deadline deadline);
@@ -86,6 +102,8 @@ private:
     std::uint32_t nextSerial = 1;
     // The Hello's reply, until it has come; only an error in it matters.
     std::uint32_t helloSerial = 0;
+    // The call on its way, from its start to its result.
+    std::optional<Exchange> exchange;
     std::string pendingOutput;
     std::string input;
 };

@@ -51,19 +51,30 @@ FrontFolderQuery::FrontFolderQuery(ShownFolders& shown, std::unique_ptr<X11Windo
       bus{sessionBusAddresses(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"))},
       windowStack{std::move(windowStack)} {}
 
-FrontFolderAnswer FrontFolderQuery::askFrontFolder() {
-    std::uint64_t ticket = 0;
-    {
-        const std::lock_guard lock{mutex};
-        ticket = ++lastIssued;
-    }
+struct FrontFolderQuery::ReplyWindows {
+    AppliedReply reply;
+    std::vector<FileManagerWindow> locations;
+};
 
+std::uint64_t FrontFolderQuery::issueTicket() {
+    const std::lock_guard lock{mutex};
+    return ++lastIssued;
+}
+
+FrontFolderAnswer FrontFolderQuery::askFrontFolder() {
+    const auto ticket = issueTicket();
     // Whether or not this query looks, the X server's news since the last
     // one is taken in, so that none piles up on its connection.
     if (windowStack) windowStack->catchUp();
-    const auto result = bus.call(openWindowsQuery(), std::chrono::milliseconds{kFileManagerCallTimeoutMs});
+    auto read = this->read(bus.call(openWindowsQuery(), kFileManagerCallTimeout), ticket);
+    if (auto* answer = std::get_if<FrontFolderAnswer>(&read)) return *answer;
+    return choose(std::get<ReplyWindows>(std::move(read)), ticket);
+}
+
+std::variant<FrontFolderAnswer, FrontFolderQuery::ReplyWindows> FrontFolderQuery::read(DbusCallResult result,
+                                                                                       std::uint64_t ticket) {
     if (std::holds_alternative<DbusFailure>(result)) return kNoFolder;
-    const auto& reply = std::get<DbusMessage>(result);
+    auto& reply = std::get<DbusMessage>(result);
     if (reply.is(DbusMessageType::error)) {
         return reply.errorName == dbusErrorName(DbusError::accessDenied) ? kRefused : kNoFolder;
     }
@@ -77,28 +88,95 @@ FrontFolderAnswer FrontFolderQuery::askFrontFolder() {
     auto windows = openWindowsFromReply(reply);
     if (!windows) return kNoFolder;
     auto locations = normalised(std::move(*windows));
-    // Read outside the lock: overlapping queries wait on the X server, not on
-    // each other's replies. With one window there is nothing to choose.
-    std::optional<std::string> frontWindow;
+    // With one window there is nothing to choose.
     const bool consultsWindowStack = windowStack && windowsWithLocations(locations) > 1;
-    if (consultsWindowStack) {
+    return ReplyWindows{.reply = {.sender = std::move(reply.sender),
+                                  .signature = std::move(reply.signature),
+                                  .bigEndian = reply.bigEndian,
+                                  .body = std::move(reply.body),
+                                  .consultedWindowStack = consultsWindowStack},
+                        .locations = std::move(locations)};
+}
+
+FrontFolderAnswer FrontFolderQuery::choose(ReplyWindows windows, std::uint64_t ticket) {
+    // Read outside the lock: overlapping queries wait on the X server, not on
+    // each other's replies.
+    std::optional<std::string> frontWindow;
+    if (windows.reply.consultedWindowStack) {
         // The reply's sender is the unique name that owns the file manager's name: its windows say so.
-        if (const auto stack = windowStack->read(reply.sender)) {
-            frontWindow = frontFileManagerWindow(*stack, reply.sender, locations);
+        const auto& owner = windows.reply.sender;
+        if (const auto stack = windowStack->read(owner)) {
+            frontWindow = frontFileManagerWindow(*stack, owner, windows.locations);
         }
     }
 
     const std::lock_guard lock{mutex};
     if (ticket < lastApplied) return answerFor(tracker.lastFront());
     lastApplied = ticket;
-    lastReply = AppliedReply{.sender = reply.sender,
-                             .signature = reply.signature,
-                             .bigEndian = reply.bigEndian,
-                             .body = reply.body,
-                             .consultedWindowStack = consultsWindowStack};
+    lastReply = std::move(windows.reply);
     std::optional<ShownLocation> shownLocation;
     if (auto folder = shown.takeShown()) shownLocation = normalised(std::move(*folder));
-    return answerFor(tracker.front(std::move(locations), std::move(shownLocation), frontWindow));
+    return answerFor(tracker.front(std::move(windows.locations), std::move(shownLocation), frontWindow));
+}
+
+void FrontFolderQuery::waitOnMainLoop(SocketWatches* mainLoopWatches, Dispatch* queues) {
+    watches = mainLoopWatches;
+    dispatch = queues;
+    onMainLoop.reset();
+}
+
+void FrontFolderQuery::askFrontFolderOnMainLoop(std::function<void(FrontFolderAnswer)> answered) {
+    if (watches == nullptr) return;
+    auto connection = onMainLoop ? nullptr : bus.takeIdle();
+    if (!connection) {
+        askInBackground(std::move(answered));
+        return;
+    }
+    const auto ticket = issueTicket();
+    if (windowStack) windowStack->catchUp();
+    // An idle connection that finds the bus gone: a fresh one is set up off this thread.
+    if (connection->start(openWindowsQuery())) {
+        askInBackground(std::move(answered));
+        return;
+    }
+    const int socket = connection->descriptor();
+    onMainLoop = std::make_unique<CallOnMainLoop>(CallOnMainLoop{
+        .connection = std::move(connection), .watch = nullptr, .answered = std::move(answered), .ticket = ticket});
+    onMainLoop->watch = watches->watchReadable(socket, kFileManagerCallTimeout,
+                                               [this](SocketEvent event) { proceedOnMainLoop(event); });
+}
+
+void FrontFolderQuery::proceedOnMainLoop(SocketEvent event) {
+    if (!onMainLoop) return;
+    auto result = event == SocketEvent::timedOut ? DbusCallResult{DbusFailure::timedOut}
+                                                 : onMainLoop->connection->proceed();
+    if (!result) return;
+    // Done with the socket: the watch goes with this call, once it returns.
+    const auto call = std::move(onMainLoop);
+    if (event == SocketEvent::readable) bus.putBack(std::move(call->connection));
+    auto read = this->read(std::move(*result), call->ticket);
+    if (auto* answer = std::get_if<FrontFolderAnswer>(&read)) {
+        call->answered(*answer);
+        return;
+    }
+    auto& windows = std::get<ReplyWindows>(read);
+    if (!windows.reply.consultedWindowStack) {
+        call->answered(choose(std::move(windows), call->ticket));
+        return;
+    }
+    // The X server may be slow to answer: it is read on a background thread.
+    dispatch->asyncGlobal(QualityOfService::utility, [this, windows = std::move(windows), ticket = call->ticket,
+                                                      answered = std::move(call->answered)]() mutable {
+        auto answer = choose(std::move(windows), ticket);
+        dispatch->async([answered = std::move(answered), answer = std::move(answer)] { answered(answer); });
+    });
+}
+
+void FrontFolderQuery::askInBackground(std::function<void(FrontFolderAnswer)> answered) {
+    dispatch->asyncGlobal(QualityOfService::utility, [this, answered = std::move(answered)]() mutable {
+        auto answer = askFrontFolder();
+        dispatch->async([answered = std::move(answered), answer = std::move(answer)] { answered(answer); });
+    });
 }
 
 }  // namespace tvl

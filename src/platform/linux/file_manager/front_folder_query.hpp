@@ -1,22 +1,28 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
+#include "platform/dispatch.hpp"
 #include "platform/front_folder.hpp"
 #include "platform/linux/dbus/dbus_connection_pool.hpp"
 #include "platform/linux/file_manager/front_location_tracker.hpp"
 #include "platform/linux/file_manager/shown_folders.hpp"
 #include "platform/linux/file_manager/x11_window_stack_reader.hpp"
+#include "platform/linux/session/socket_watches.hpp"
 
 namespace tvl {
 
 // Long enough for a busy file manager, short enough that a hung one costs one
 // tracking tick or so rather than the bus's 25-second default.
-inline constexpr int kFileManagerCallTimeoutMs = 3000;
+inline constexpr std::chrono::milliseconds kFileManagerCallTimeout{3000};
 
 // Answers the front folder from the file manager's OpenWindowsWithLocations
 // property (org.freedesktop.FileManager1), asked synchronously on the calling
@@ -30,8 +36,30 @@ public:
     explicit FrontFolderQuery(ShownFolders& shown, std::unique_ptr<X11WindowStackReader> windowStack = nullptr);
 
     FrontFolderAnswer askFrontFolder() override;
+    // On a kept connection, the call is sent from the main thread and its
+    // reply read there as it comes, with no thread woken for it: a pass
+    // costs the least a poller can. A connection still to be set up, a
+    // second call at once and the X server's window stack are waited for on
+    // a background thread of `dispatch`.
+    bool asksOnMainLoop() const override { return watches != nullptr; }
+    void askFrontFolderOnMainLoop(std::function<void(FrontFolderAnswer)> answered) override;
+
+    // The main loop's watches and queues, or none. Setting them ends a call
+    // waiting on the main loop unanswered.
+    void waitOnMainLoop(SocketWatches* watches, Dispatch* dispatch);
 
 private:
+    // A reply whose windows are still to be chosen from.
+    struct ReplyWindows;
+    std::uint64_t issueTicket();
+    // The answer when the reply alone gives it, else its windows.
+    std::variant<FrontFolderAnswer, ReplyWindows> read(DbusCallResult result, std::uint64_t ticket);
+    FrontFolderAnswer choose(ReplyWindows windows, std::uint64_t ticket);
+    // The call waiting on the main loop, moved on by what its socket shows.
+    void proceedOnMainLoop(SocketEvent event);
+    // The blocking call on a background thread, answered on the main one.
+    void askInBackground(std::function<void(FrontFolderAnswer)> answered);
+
     ShownFolders& shown;
     // Its own connections, without GLib: every mode asks the file manager,
     // and the diagnostic modes must start without loading GLib.
@@ -59,6 +87,17 @@ private:
         }
     };
     std::optional<AppliedReply> lastReply;
+
+    // Touched on the main thread only.
+    SocketWatches* watches = nullptr;
+    Dispatch* dispatch = nullptr;
+    struct CallOnMainLoop {
+        std::unique_ptr<DbusWireConnection> connection;
+        std::unique_ptr<SocketWatch> watch;
+        std::function<void(FrontFolderAnswer)> answered;
+        std::uint64_t ticket = 0;
+    };
+    std::unique_ptr<CallOnMainLoop> onMainLoop;
 };
 
 }  // namespace tvl

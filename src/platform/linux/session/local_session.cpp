@@ -136,6 +136,8 @@ public:
     Dispatch& dispatch() override { return queues; }
     Workspace& workspace() override { return noWorkspace; }
     AlertService& alerts() override { return noAlerts; }
+    // The diagnostic modes ask the file manager on the calling thread.
+    SocketWatches* socketWatches() override { return nullptr; }
 
 private:
     LocalMainQueue mainQueue;
