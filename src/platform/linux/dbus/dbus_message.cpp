@@ -68,9 +68,11 @@ bool readField(DbusReader& reader, DbusMessage& message) {
     const auto is = [&](std::string_view wanted) { return *type == wanted; };
     switch (*code) {
     case static_cast<std::uint8_t>(DbusHeaderField::path):
-        return is("o") && reader.string();
+        return is("o") && keep(reader.string(), message.path);
     case static_cast<std::uint8_t>(DbusHeaderField::interface):
+        return is("s") && keep(reader.string(), message.interface);
     case static_cast<std::uint8_t>(DbusHeaderField::member):
+        return is("s") && keep(reader.string(), message.member);
     case static_cast<std::uint8_t>(DbusHeaderField::destination):
         return is("s") && reader.string();
     case static_cast<std::uint8_t>(DbusHeaderField::sender):

@@ -47,6 +47,10 @@ struct DbusMessage {
     // The unique name the bus gave the sender; the bus itself sends as
     // kDbusBusName. The bus sets it, so a peer cannot claim another's.
     std::string sender;
+    // A signal's object, interface and name.
+    std::string path;
+    std::string interface;
+    std::string member;
     std::string errorName;
     std::string signature;
     bool bigEndian = false;

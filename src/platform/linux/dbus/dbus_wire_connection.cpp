@@ -43,6 +43,17 @@ DbusMethodCall nameOwnerCall(const std::string& name) {
             .noAutoStart = false};
 }
 
+// The bus's news of `name`'s owner: every change, sent by the bus itself.
+DbusMethodCall ownerNewsMatch(const std::string& name) {
+    return {.destination = kDbusBusName,
+            .path = kDbusBusPath,
+            .interface = kDbusBusInterface,
+            .member = "AddMatch",
+            .arguments = {std::string{"type='signal',sender='"} + kDbusBusName + "',path='" + kDbusBusPath +
+                          "',interface='" + kDbusBusInterface + "',member='NameOwnerChanged',arg0='" + name + "'"},
+            .noAutoStart = false};
+}
+
 // A well-known name, whose owner is asked for; a unique name (":1.42") and
 // the bus's own name answer for themselves.
 bool isWellKnownName(const std::string& name) { return !name.starts_with(':') && name != kDbusBusName; }
@@ -156,14 +167,25 @@ std::optional<DbusFailure> DbusWireConnection::begin(const DbusMethodCall& call,
     // counts only from that peer and costs no round trip more: any peer on
     // the bus may send a reply to this connection with a serial it guessed.
     exchange.emplace();
-    if (isWellKnownName(call.destination)) {
+    const bool wellKnown = isWellKnownName(call.destination);
+    const bool keptName = wellKnown && kept && kept->name == call.destination;
+    if (keptName && kept->following && !kept->owner.empty()) {
+        exchange->owner = kept->owner;
+    } else if (wellKnown) {
         exchange->ownerSerial = takeSerial();
+        exchange->keepsOwner = keptName;
         pendingOutput += marshalMethodCall(nameOwnerCall(call.destination), exchange->ownerSerial);
     } else {
         exchange->owner = call.destination;
     }
     exchange->serial = takeSerial();
     pendingOutput += marshalMethodCall(call, exchange->serial);
+    // Asked once, after the first call to a well-known name: that call's
+    // serials stay what they would be without it.
+    if (wellKnown && !kept) {
+        kept = KeptOwner{.name = call.destination, .matchSerial = takeSerial(), .following = false, .owner = {}};
+        pendingOutput += marshalMethodCall(ownerNewsMatch(call.destination), kept->matchSerial);
+    }
     const auto sent = send(pendingOutput, deadline);
     pendingOutput.clear();
     return sent;
@@ -176,10 +198,15 @@ DbusCallResult DbusWireConnection::finish(DbusCallResult result) {
 }
 
 std::optional<DbusFailure> DbusWireConnection::take(DbusMessage& message) {
+    if (message.is(DbusMessageType::signal)) follow(message);
     if (!message.is(DbusMessageType::methodReturn) && !message.is(DbusMessageType::error)) return std::nullopt;
     if (helloSerial != 0 && message.replySerial == helloSerial && isFromBus(message)) {
         if (message.is(DbusMessageType::error)) return DbusFailure::notRunning;
         helloSerial = 0;
+    } else if (kept && kept->matchSerial != 0 && message.replySerial == kept->matchSerial && isFromBus(message)) {
+        kept->matchSerial = 0;
+        // Refused, it is never asked again: the owner is then asked with every call.
+        kept->following = message.is(DbusMessageType::methodReturn);
     } else if (exchange->ownerSerial != 0 && message.replySerial == exchange->ownerSerial && isFromBus(message)) {
         exchange->ownerSerial = 0;
         // An error means no owner: only the bus's own error can follow.
@@ -190,15 +217,32 @@ std::optional<DbusFailure> DbusWireConnection::take(DbusMessage& message) {
             if (!owner) return DbusFailure::malformed;
             exchange->owner = *owner;
         }
+        if (exchange->keepsOwner) kept->owner = exchange->owner;
     } else if (message.replySerial == exchange->serial) {
         // The bus answers the owner first, as it takes the two calls in
         // order; a reply before that is no one's to trust.
         const auto owner = exchange->ownerSerial == 0 ? std::string_view{exchange->owner} : std::string_view{};
         if (countsAsReply(message.sender, owner, message.is(DbusMessageType::error))) {
             exchange->reply = std::move(message);
+        } else if (kept && !isFromBus(message)) {
+            // Someone else answered: news of a change may have been lost, so the owner is asked afresh.
+            kept->owner.clear();
         }
     }
     return std::nullopt;
+}
+
+void DbusWireConnection::follow(const DbusMessage& signal) {
+    if (!kept || !isFromBus(signal) || signal.path != kDbusBusPath || signal.interface != kDbusBusInterface ||
+        signal.member != "NameOwnerChanged" || signal.signature != "sss") {
+        return;
+    }
+    DbusReader reader{signal.body, signal.bigEndian};
+    const auto name = reader.string();
+    const auto oldOwner = reader.string();
+    const auto newOwner = reader.string();
+    if (!name || !oldOwner || !newOwner || *name != kept->name) return;
+    kept->owner = *newOwner;
 }
 
 std::optional<DbusCallResult> DbusWireConnection::takeReceived() {

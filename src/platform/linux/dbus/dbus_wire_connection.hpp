@@ -47,7 +47,10 @@ public:
     // Sends `call` and reads until its reply, passing over signals and
     // anything else addressed to this connection. A call to a well-known
     // name takes a reply only from the peer that owns the name, or an error
-    // from the bus; replies from anyone else are passed over too.
+    // from the bus; replies from anyone else are passed over too. The owner
+    // is asked of the bus with the call until the connection follows the
+    // bus's news of that name's owner; from then on it is kept (for one
+    // name, the first called), and asked again after a reply from anyone else.
     DbusCallResult call(const DbusMethodCall& call, Deadline deadline);
 
     // The same exchange for a caller that waits on the socket itself, so
@@ -77,6 +80,8 @@ private:
         std::uint32_t serial = 0;
         // The GetNameOwner sent with the call, until its answer has come.
         std::uint32_t ownerSerial = 0;
+        // Its answer is kept: it was asked after the bus was asked for news of the owner.
+        bool keepsOwner = false;
         // The one sender whose reply counts; empty for none.
         std::string owner;
         std::optional<DbusMessage> reply;
@@ -91,6 +96,8 @@ private:
     std::optional<DbusFailure> take(DbusMessage& message);
     // Ends the exchange: after a failure the connection is spent.
     DbusCallResult finish(DbusCallResult result);
+    // The bus's news of the kept name's owner.
+    void follow(const DbusMessage& signal);
     // Appends whatever the bus has sent next to `input`.
     std::optional<DbusFailure> receiveMore(Deadline deadline);
     std::optional<DbusFailure> waitFor(short events, Deadline deadline);
@@ -102,6 +109,19 @@ private:
     std::uint32_t nextSerial = 1;
     // The Hello's reply, until it has come; only an error in it matters.
     std::uint32_t helloSerial = 0;
+    // The owner of one well-known name, followed through the bus's
+    // NameOwnerChanged signals. The bus sends the news of a change before
+    // anything the new owner sends, so read in order it is never behind.
+    struct KeptOwner {
+        std::string name;
+        // The AddMatch that asks for the news, until the bus has answered it.
+        std::uint32_t matchSerial = 0;
+        // The bus has taken it: a GetNameOwner asked since stays true.
+        bool following = false;
+        // Empty until asked since the AddMatch, and after a reply from anyone else.
+        std::string owner;
+    };
+    std::optional<KeptOwner> kept;
     // The call on its way, from its start to its result.
     std::optional<Exchange> exchange;
     std::string pendingOutput;
