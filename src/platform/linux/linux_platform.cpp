@@ -20,7 +20,7 @@ LinuxPlatform::LinuxPlatform(int argc, char** argv, LaunchNeeds needs) : process
     } else {
         session = makeLocalSession();
     }
-    if (session) frontFolder.waitOnMainLoop(session->socketWatches(), &session->dispatch());
+    if (session) frontFolder.waitOnMainLoop(session->mainLoopWaits(), &session->dispatch());
 }
 
 LinuxPlatform::~LinuxPlatform() {

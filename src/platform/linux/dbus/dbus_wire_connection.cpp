@@ -136,7 +136,6 @@ std::optional<DbusFailure> DbusWireConnection::start(const DbusMethodCall& call)
 }
 
 std::optional<DbusCallResult> DbusWireConnection::proceed() {
-    if (!exchange) return DbusFailure::notRunning;
     // A few chunks a time, so that a peer flooding this connection cannot
     // keep the caller here: the rest is read when it calls again.
     for (std::size_t chunks = 0; chunks < kMaxChunksPerProceed; ++chunks) {
@@ -207,6 +206,8 @@ std::optional<DbusFailure> DbusWireConnection::take(DbusMessage& message) {
         kept->matchSerial = 0;
         // Refused, it is never asked again: the owner is then asked with every call.
         kept->following = message.is(DbusMessageType::methodReturn);
+    } else if (!exchange) {
+        // Between calls: only the bus's news counts.
     } else if (exchange->ownerSerial != 0 && message.replySerial == exchange->ownerSerial && isFromBus(message)) {
         exchange->ownerSerial = 0;
         // An error means no owner: only the bus's own error can follow.
@@ -254,7 +255,7 @@ std::optional<DbusCallResult> DbusWireConnection::takeReceived() {
         input.erase(0, *length);
         if (!message) return DbusFailure::malformed;
         if (const auto failure = take(*message)) return *failure;
-        if (exchange->reply) return std::move(*exchange->reply);
+        if (exchange && exchange->reply) return std::move(*exchange->reply);
     }
     return std::nullopt;
 }

@@ -58,6 +58,8 @@ public:
     // called whenever the socket is readable, reads what has come and
     // answers once the reply is in or the exchange has failed. Only on a
     // connection that has already made a call, as setting one up waits.
+    // Between calls `proceed` takes in the bus's news, and answers only a
+    // failure, after which the connection is spent.
     bool canStartWithoutWaiting() const { return authenticated && !broken && !exchange; }
     // Nothing when the call is on its way; a connection whose socket could
     // not take the whole call at once is spent.

@@ -119,54 +119,75 @@ FrontFolderAnswer FrontFolderQuery::choose(ReplyWindows windows, std::uint64_t t
     return answerFor(tracker.front(std::move(windows.locations), std::move(shownLocation), frontWindow));
 }
 
-void FrontFolderQuery::waitOnMainLoop(SocketWatches* mainLoopWatches, Dispatch* queues) {
-    watches = mainLoopWatches;
+void FrontFolderQuery::waitOnMainLoop(MainLoopWaits* mainLoopWaits, Dispatch* queues) {
+    inFlight.reset();
+    mainLoop.reset();
+    waits = mainLoopWaits;
     dispatch = queues;
-    onMainLoop.reset();
 }
 
 void FrontFolderQuery::askFrontFolderOnMainLoop(std::function<void(FrontFolderAnswer)> answered) {
-    if (watches == nullptr) return;
-    auto connection = onMainLoop ? nullptr : bus.takeIdle();
-    if (!connection) {
+    if (waits == nullptr) return;
+    if (!mainLoop && !inFlight) {
+        if (auto connection = bus.takeIdle()) {
+            const int socket = connection->descriptor();
+            auto readable = waits->whenReadable(socket, [this] { onReadable(); });
+            mainLoop = std::make_unique<MainLoopConnection>(
+                MainLoopConnection{.connection = std::move(connection), .readable = std::move(readable)});
+        }
+    }
+    if (!mainLoop || inFlight) {
         askInBackground(std::move(answered));
         return;
     }
     const auto ticket = issueTicket();
     if (windowStack) windowStack->catchUp();
-    // An idle connection that finds the bus gone: a fresh one is set up off this thread.
-    if (connection->start(openWindowsQuery())) {
+    if (mainLoop->connection->start(openWindowsQuery())) {
+        // The bus has gone, or cannot take the call now: a fresh connection is set up off this thread.
+        mainLoop.reset();
         askInBackground(std::move(answered));
         return;
     }
-    const int socket = connection->descriptor();
-    onMainLoop = std::make_unique<CallOnMainLoop>(CallOnMainLoop{
-        .connection = std::move(connection), .watch = nullptr, .answered = std::move(answered), .ticket = ticket});
-    onMainLoop->watch = watches->watchReadable(socket, kFileManagerCallTimeout,
-                                               [this](SocketEvent event) { proceedOnMainLoop(event); });
+    inFlight = CallInFlight{.deadline = waits->after(kFileManagerCallTimeout, [this] { onDeadline(); }),
+                            .answered = std::move(answered),
+                            .ticket = ticket};
 }
 
-void FrontFolderQuery::proceedOnMainLoop(SocketEvent event) {
-    if (!onMainLoop) return;
-    auto result = event == SocketEvent::timedOut ? DbusCallResult{DbusFailure::timedOut}
-                                                 : onMainLoop->connection->proceed();
+void FrontFolderQuery::onReadable() {
+    if (!mainLoop) return;
+    auto result = mainLoop->connection->proceed();
     if (!result) return;
-    // Done with the socket: the watch goes with this call, once it returns.
-    const auto call = std::move(onMainLoop);
-    if (event == SocketEvent::readable) bus.putBack(std::move(call->connection));
-    auto read = this->read(std::move(*result), call->ticket);
+    // Spent: dropped from within its own wait, which may be.
+    if (mainLoop->connection->spent()) mainLoop.reset();
+    if (!inFlight) return;
+    auto call = std::move(*inFlight);
+    inFlight.reset();
+    answerOnMainLoop(std::move(*result), std::move(call));
+}
+
+void FrontFolderQuery::onDeadline() {
+    if (!inFlight) return;
+    auto call = std::move(*inFlight);
+    inFlight.reset();
+    // Its reply may still come: the connection is out of step, and goes.
+    mainLoop.reset();
+    answerOnMainLoop(DbusFailure::timedOut, std::move(call));
+}
+
+void FrontFolderQuery::answerOnMainLoop(DbusCallResult result, CallInFlight call) {
+    auto read = this->read(std::move(result), call.ticket);
     if (auto* answer = std::get_if<FrontFolderAnswer>(&read)) {
-        call->answered(*answer);
+        call.answered(*answer);
         return;
     }
     auto& windows = std::get<ReplyWindows>(read);
     if (!windows.reply.consultedWindowStack) {
-        call->answered(choose(std::move(windows), call->ticket));
+        call.answered(choose(std::move(windows), call.ticket));
         return;
     }
     // The X server may be slow to answer: it is read on a background thread.
-    dispatch->asyncGlobal(QualityOfService::utility, [this, windows = std::move(windows), ticket = call->ticket,
-                                                      answered = std::move(call->answered)]() mutable {
+    dispatch->asyncGlobal(QualityOfService::utility, [this, windows = std::move(windows), ticket = call.ticket,
+                                                      answered = std::move(call.answered)]() mutable {
         auto answer = choose(std::move(windows), ticket);
         dispatch->async([answered = std::move(answered), answer = std::move(answer)] { answered(answer); });
     });

@@ -16,7 +16,7 @@
 #include "platform/linux/file_manager/front_location_tracker.hpp"
 #include "platform/linux/file_manager/shown_folders.hpp"
 #include "platform/linux/file_manager/x11_window_stack_reader.hpp"
-#include "platform/linux/session/socket_watches.hpp"
+#include "platform/linux/session/main_loop_waits.hpp"
 
 namespace tvl {
 
@@ -41,12 +41,12 @@ public:
     // costs the least a poller can. A connection still to be set up, a
     // second call at once and the X server's window stack are waited for on
     // a background thread of `dispatch`.
-    bool asksOnMainLoop() const override { return watches != nullptr; }
+    bool asksOnMainLoop() const override { return waits != nullptr; }
     void askFrontFolderOnMainLoop(std::function<void(FrontFolderAnswer)> answered) override;
 
-    // The main loop's watches and queues, or none. Setting them ends a call
+    // The main loop's waits and queues, or none. Setting them ends a call
     // waiting on the main loop unanswered.
-    void waitOnMainLoop(SocketWatches* watches, Dispatch* dispatch);
+    void waitOnMainLoop(MainLoopWaits* waits, Dispatch* dispatch);
 
 private:
     // A reply whose windows are still to be chosen from.
@@ -55,8 +55,15 @@ private:
     // The answer when the reply alone gives it, else its windows.
     std::variant<FrontFolderAnswer, ReplyWindows> read(DbusCallResult result, std::uint64_t ticket);
     FrontFolderAnswer choose(ReplyWindows windows, std::uint64_t ticket);
-    // The call waiting on the main loop, moved on by what its socket shows.
-    void proceedOnMainLoop(SocketEvent event);
+    // What the main loop's connection shows: news, or the call's reply.
+    void onReadable();
+    void onDeadline();
+    struct CallInFlight {
+        std::unique_ptr<MainLoopWait> deadline;
+        std::function<void(FrontFolderAnswer)> answered;
+        std::uint64_t ticket = 0;
+    };
+    void answerOnMainLoop(DbusCallResult result, CallInFlight call);
     // The blocking call on a background thread, answered on the main one.
     void askInBackground(std::function<void(FrontFolderAnswer)> answered);
 
@@ -89,15 +96,17 @@ private:
     std::optional<AppliedReply> lastReply;
 
     // Touched on the main thread only.
-    SocketWatches* watches = nullptr;
+    MainLoopWaits* waits = nullptr;
     Dispatch* dispatch = nullptr;
-    struct CallOnMainLoop {
+    // The main loop's own connection, taken from the pool once it is set up,
+    // and waited for as long as it is kept: the loop then wakes only for
+    // what comes on it.
+    struct MainLoopConnection {
         std::unique_ptr<DbusWireConnection> connection;
-        std::unique_ptr<SocketWatch> watch;
-        std::function<void(FrontFolderAnswer)> answered;
-        std::uint64_t ticket = 0;
+        std::unique_ptr<MainLoopWait> readable;
     };
-    std::unique_ptr<CallOnMainLoop> onMainLoop;
+    std::unique_ptr<MainLoopConnection> mainLoop;
+    std::optional<CallInFlight> inFlight;
 };
 
 }  // namespace tvl

@@ -4,7 +4,7 @@
 #include "platform/linux/session/glib_application.hpp"
 #include "platform/linux/session/glib_dispatch.hpp"
 #include "platform/linux/session/glib_silence.hpp"
-#include "platform/linux/session/glib_socket_watches.hpp"
+#include "platform/linux/session/glib_main_loop_waits.hpp"
 #include "platform/linux/session/notification_alerts.hpp"
 
 namespace tvl {
@@ -20,11 +20,11 @@ public:
     Dispatch& dispatch() override { return queues; }
     Workspace& workspace() override { return workspaceService; }
     AlertService& alerts() override { return alertService; }
-    SocketWatches* socketWatches() override { return &watches; }
+    MainLoopWaits* mainLoopWaits() override { return &waits; }
 
 private:
     GlibDispatch queues;
-    GlibSocketWatches watches;
+    GlibMainLoopWaits waits;
     CompositorStartupFeedback startupFeedback;
     DbusWorkspace workspaceService;
     GlibApplication app;

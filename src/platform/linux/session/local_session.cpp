@@ -137,7 +137,7 @@ public:
     Workspace& workspace() override { return noWorkspace; }
     AlertService& alerts() override { return noAlerts; }
     // The diagnostic modes ask the file manager on the calling thread.
-    SocketWatches* socketWatches() override { return nullptr; }
+    MainLoopWaits* mainLoopWaits() override { return nullptr; }
 
 private:
     LocalMainQueue mainQueue;

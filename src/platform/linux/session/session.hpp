@@ -7,7 +7,7 @@
 #include "platform/application.hpp"
 #include "platform/dispatch.hpp"
 #include "platform/linux/file_manager/shown_folders.hpp"
-#include "platform/linux/session/socket_watches.hpp"
+#include "platform/linux/session/main_loop_waits.hpp"
 #include "platform/workspace.hpp"
 
 namespace tvl {
@@ -23,8 +23,8 @@ public:
     virtual Workspace& workspace() = 0;
     virtual AlertService& alerts() = 0;
     // The main loop's, where calls wait without holding a thread; nothing
-    // where the loop cannot watch sockets.
-    virtual SocketWatches* socketWatches() = 0;
+    // where the loop cannot wait for sockets.
+    virtual MainLoopWaits* mainLoopWaits() = 0;
 };
 
 // The GLib session lives in a module of its own, loaded only for the normal
