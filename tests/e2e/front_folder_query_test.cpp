@@ -14,9 +14,12 @@
 #include "e2e/wait.hpp"
 #include "e2e/x11_windows.hpp"
 #include "e2e/xvfb_display.hpp"
+#include "linux/main_context_wait.hpp"
 #include "linux/scoped_variable.hpp"
 #include "platform/linux/file_manager/front_folder_query.hpp"
 #include "platform/linux/file_manager/x11_window_stack_reader.hpp"
+#include "platform/linux/session/glib_dispatch.hpp"
+#include "platform/linux/session/glib_main_loop_waits.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl::e2e {
@@ -188,6 +191,94 @@ TEST_F(FrontFolderQueryOnBus, TriesTheBusAddressesInTurn) {
     const test::ScopedVariable addresses{"DBUS_SESSION_BUS_ADDRESS", unusable + bus.address()};
     FrontFolderQuery another{shown};
     EXPECT_EQ(another.askFrontFolder().folder, a + "/");
+}
+
+// The program's queues, counting the work sent to a background thread.
+class CountingDispatch final : public Dispatch {
+public:
+    void async(Work work) override { queues.async(std::move(work)); }
+    void asyncAfter(double seconds, Work work) override { queues.asyncAfter(seconds, std::move(work)); }
+    void asyncGlobal(QualityOfService qos, Work work) override {
+        ++backgroundWork;
+        queues.asyncGlobal(qos, std::move(work));
+    }
+    std::shared_ptr<RepeatingTimer> scheduledTimer(double interval, Work tick) override {
+        return queues.scheduledTimer(interval, std::move(tick));
+    }
+    int backgroundWork = 0;
+
+private:
+    GlibDispatch queues;
+};
+
+// The test's thread serves the default main context, as the program's main thread does.
+class FrontFolderQueryOnMainLoop : public FrontFolderQueryOnBus {
+protected:
+    FrontFolderQueryOnMainLoop() { query.waitOnMainLoop(&waits, &dispatch); }
+    ~FrontFolderQueryOnMainLoop() override { query.waitOnMainLoop(nullptr, nullptr); }
+
+    // Asked as a tracking pass asks; answered on the main loop, or nothing within `limit`.
+    std::optional<FrontFolderAnswer> askOnMainLoop(std::chrono::seconds limit = 10s) {
+        std::optional<FrontFolderAnswer> answer;
+        query.askFrontFolderOnMainLoop([&](const FrontFolderAnswer& given) { answer = given; });
+        test::iterateUntil([&] { return answer.has_value(); }, limit);
+        return answer;
+    }
+
+    GlibMainLoopWaits waits;
+    CountingDispatch dispatch;
+};
+
+TEST_F(FrontFolderQueryOnMainLoop, AsksWithoutAThreadOnceItsConnectionIsSetUp) {
+    const auto a = folder("a");
+    const auto b = folder("b");
+    fake.control(windowLine("/w/1", {a}));
+    EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{a + "/", false}));
+    // The connection was set up on a background thread; from then on the main loop waits for it.
+    EXPECT_EQ(dispatch.backgroundWork, 1);
+    for (const auto& [control, expected] : {std::pair{windowLine("/w/1", {a}), a}, {windowLine("/w/1", {b}), b},
+                                            {windowLine("/w/2", {a}) + windowLine("/w/1", {b}), a}}) {
+        fake.control(control);
+        EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{expected + "/", false}));
+    }
+    fake.control("answer deny\n");
+    EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{std::nullopt, true}));
+    EXPECT_EQ(dispatch.backgroundWork, 1);
+
+    // A second call while one is waiting goes to a background thread.
+    fake.control(windowLine("/w/1", {b}));
+    std::vector<FrontFolderAnswer> answers;
+    for (int call = 0; call < 2; ++call) {
+        query.askFrontFolderOnMainLoop([&](const FrontFolderAnswer& given) { answers.push_back(given); });
+    }
+    EXPECT_TRUE(test::iterateUntil([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers, std::vector<FrontFolderAnswer>(2, FrontFolderAnswer{b + "/", false}));
+    EXPECT_EQ(dispatch.backgroundWork, 2);
+}
+
+TEST_F(FrontFolderQueryOnMainLoop, EndsACallTheFileManagerDoesNotAnswerAndStartsAfresh) {
+    const auto a = folder("a");
+    fake.control(windowLine("/w/1", {a}));
+    EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{a + "/", false}));
+    fake.control("answer hang\n");
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(askOnMainLoop(), kNoFolder);
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, kFileManagerCallTimeout);
+    fake.control(windowLine("/w/1", {a}));
+    // That connection is out of step and gone: a new one is set up, then waited for on the loop again.
+    EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{a + "/", false}));
+    EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{a + "/", false}));
+    EXPECT_EQ(dispatch.backgroundWork, 2);
+}
+
+TEST_F(FrontFolderQueryOnMainLoop, ACallEndedWithTheLoopIsNeverAnswered) {
+    fake.control(windowLine("/w/1", {folder("a")}));
+    ASSERT_TRUE(askOnMainLoop().has_value());
+    fake.control("answer hang\n");
+    bool answered = false;
+    query.askFrontFolderOnMainLoop([&](const FrontFolderAnswer&) { answered = true; });
+    query.waitOnMainLoop(nullptr, nullptr);
+    EXPECT_FALSE(test::iterateUntil([&] { return answered; }, kFileManagerCallTimeout + 1s));
 }
 
 TEST(FrontFolderQueryWithoutBus, ReportsTheFileManagerAsNotRunning) {

@@ -62,6 +62,25 @@ std::string nameOwnerReply(std::uint32_t replySerial, const std::string& owner, 
                        body.str());
 }
 
+std::string matchTaken(std::uint32_t replySerial) {
+    return wireMessage(false, 2, 6, {{.code = kReplySerialField, .type = 'u', .text = "", .number = replySerial},
+                                     senderField(kBus)},
+                       "");
+}
+
+// The bus's news that the file manager's name has a new owner.
+std::string ownerChanged(const std::string& from, const std::string& to, const std::string& sender = kBus) {
+    test::WireBytes body;
+    body.string("org.freedesktop.FileManager1").pad(4).string(from).pad(4).string(to);
+    return wireMessage(false, 4, 7,
+                       {{.code = kPathField, .type = 'o', .text = "/org/freedesktop/DBus"},
+                        {.code = kInterfaceField, .type = 's', .text = "org.freedesktop.DBus"},
+                        {.code = kMemberField, .type = 's', .text = "NameOwnerChanged"},
+                        senderField(sender),
+                        {.code = kSignatureField, .type = 'g', .text = "sss"}},
+                       body.str());
+}
+
 std::string nameAcquired() {
     test::WireBytes body;
     body.string(":1.7");
@@ -104,9 +123,9 @@ std::optional<std::vector<FileManagerWindow>> windowsOf(const DbusCallResult& re
 
 // A stand-in bus on a socket in a temporary folder. It serves one client
 // at a time: answers the credentials with `greeting`, a GetNameOwner with
-// what `answerOwner` gives, then each other message with what `respond`
-// gives, one byte per write so that the client must put replies together
-// from pieces.
+// what `answerOwner` gives, an AddMatch by taking it, then each other
+// message with what `respond` gives, one byte per write so that the client
+// must put replies together from pieces.
 class FakeBus {
 public:
     struct Answer {
@@ -114,7 +133,7 @@ public:
         bool hangUp = false;
     };
     // `index` counts the messages on one connection, the Hello being 0 and
-    // GetNameOwner calls left out.
+    // the GetNameOwner and AddMatch calls left out.
     using Respond = std::function<Answer(std::size_t index, const DbusMessage& message)>;
     using AnswerOwner = std::function<std::string(const DbusMessage& message)>;
 
@@ -160,6 +179,11 @@ public:
     bool ready() const { return listening; }
     std::vector<DbusSocketAddress> addresses() const { return {{.name = socketPath(), .abstract = abstract}}; }
     std::size_t connections() const { return accepted; }
+    // The member of each call the bus has received, in order.
+    std::vector<std::string> members() const {
+        const std::lock_guard lock{mutex};
+        return received;
+    }
     std::vector<std::string> credentials() const {
         const std::lock_guard lock{mutex};
         return credentialLines;
@@ -223,12 +247,17 @@ private:
             const auto message = parseDbusMessage(std::string_view{input}.substr(0, *length));
             input.erase(0, *length);
             if (!message) return;
-            // Only GetNameOwner, of what this client sends, has one string as its body.
-            const auto answer =
-                message->signature == "s" ? Answer{.bytes = answerOwner(*message)} : respond(index++, *message);
+            {
+                const std::lock_guard lock{mutex};
+                received.push_back(message->member);
+            }
+            const bool ownerQuestion = message->member == "GetNameOwner";
+            const auto answer = ownerQuestion                     ? Answer{.bytes = answerOwner(*message)}
+                                : message->member == "AddMatch" ? Answer{.bytes = matchTaken(message->serial)}
+                                                                  : respond(index++, *message);
             if (oneWrite) {
                 held += answer.bytes;
-                if (message->signature == "s") continue;
+                if (ownerQuestion) continue;
                 static_cast<void>(::send(client, held.data(), held.size(), MSG_NOSIGNAL));
                 held.clear();
             } else {
@@ -250,6 +279,7 @@ private:
     std::atomic<std::size_t> accepted = 0;
     mutable std::mutex mutex;
     std::vector<std::string> credentialLines;
+    std::vector<std::string> received;
     std::thread thread;
 };
 
@@ -431,6 +461,83 @@ TEST(DbusWireConnection, TakesTheReplyOnlyFromTheNamesOwner) {
         } else {
             EXPECT_EQ(openWindowsFromReply(reply), kWindows);
         }
+    }
+}
+
+// The owner is asked with each call until the bus has taken the request for
+// its news; from then on it is kept, changed by the news and asked afresh
+// when someone else answers.
+TEST(DbusWireConnection, KeepsTheOwnerByFollowingTheBusNews) {
+    struct Call {
+        const char* name;
+        // What the bus sends for the call with that serial.
+        std::function<std::string(std::uint32_t serial)> replies;
+        std::vector<std::string> membersSent;
+        bool answered;
+    };
+    const auto from = [](std::string sender) {
+        return [sender](std::uint32_t serial) { return windowsReply(serial, false, sender); };
+    };
+    const Call calls[] = {
+        {"the first: the owner asked, then its news", from(kOwner), {"GetNameOwner", "Get", "AddMatch"}, true},
+        {"asked once more, after the news was asked for", from(kOwner), {"GetNameOwner", "Get"}, true},
+        {"kept", from(kOwner), {"Get"}, true},
+        {"a new owner in the news, then its reply",
+         [](std::uint32_t serial) { return ownerChanged(kOwner, ":1.10") + windowsReply(serial, false, ":1.10"); },
+         {"Get"}, true},
+        {"the new owner kept", from(":1.10"), {"Get"}, true},
+        {"news forged by a peer is not heard, nor the old owner's reply",
+         [](std::uint32_t serial) {
+             return ownerChanged(":1.10", kOwner, ":1.66") + windowsReply(serial, false, kOwner);
+         },
+         {"Get"}, false},
+    };
+    FakeBus bus{kAccepted, [&](std::size_t index, const DbusMessage& message) -> FakeBus::Answer {
+                    if (index == 0) return aBusThatAnswers(index, message);
+                    return {.bytes = calls[index - 1].replies(message.serial)};
+                }};
+    ASSERT_TRUE(bus.ready());
+    const auto connection = DbusWireConnection::connect(bus.addresses());
+    ASSERT_NE(connection, nullptr);
+    std::size_t seen = 1;  // the Hello
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.name);
+        const auto result = connection->call(openWindowsQuery(), std::chrono::steady_clock::now() +
+                                                                     (call.answered ? 10s : 300ms));
+        EXPECT_EQ(windowsOf(result).has_value(), call.answered);
+        const auto members = bus.members();
+        EXPECT_EQ(std::vector<std::string>(members.begin() + static_cast<std::ptrdiff_t>(seen), members.end()),
+                  call.membersSent);
+        seen = members.size();
+    }
+}
+
+// A call started without waiting, its reply read as the socket shows it,
+// a byte at a time, on a connection that goes on to the next call.
+TEST(DbusWireConnection, AnswersACallItWasNotWaitingFor) {
+    FakeBus bus{kAccepted, aBusThatAnswers};
+    ASSERT_TRUE(bus.ready());
+    const auto connection = DbusWireConnection::connect(bus.addresses());
+    ASSERT_NE(connection, nullptr);
+    EXPECT_FALSE(connection->canStartWithoutWaiting());
+    EXPECT_EQ(windowsOf(connection->call(openWindowsQuery(), std::chrono::steady_clock::now() + 10s)), kWindows);
+
+    for (int call = 0; call < 3; ++call) {
+        SCOPED_TRACE(call);
+        ASSERT_TRUE(connection->canStartWithoutWaiting());
+        ASSERT_EQ(connection->start(openWindowsQuery()), std::nullopt);
+        EXPECT_FALSE(connection->canStartWithoutWaiting());
+        std::optional<DbusCallResult> result;
+        int reads = 0;
+        while (!result) {
+            pollfd entry{.fd = connection->descriptor(), .events = POLLIN, .revents = 0};
+            ASSERT_EQ(::poll(&entry, 1, 10000), 1);
+            result = connection->proceed();
+            ++reads;
+        }
+        EXPECT_EQ(windowsOf(*result), kWindows);
+        EXPECT_GT(reads, 1);
+        EXPECT_FALSE(connection->spent());
     }
 }
 

@@ -168,6 +168,7 @@ std::optional<DbusFailure> DbusWireConnection::begin(const DbusMethodCall& call,
     exchange.emplace();
     const bool wellKnown = isWellKnownName(call.destination);
     const bool keptName = wellKnown && kept && kept->name == call.destination;
+    exchange->toKeptName = keptName;
     if (keptName && kept->following && !kept->owner.empty()) {
         exchange->owner = kept->owner;
     } else if (wellKnown) {
@@ -223,7 +224,8 @@ std::optional<DbusFailure> DbusWireConnection::take(DbusMessage& message) {
         // The bus answers the owner first, as it takes the two calls in
         // order; a reply before that is no one's to trust.
         const auto owner = exchange->ownerSerial == 0 ? std::string_view{exchange->owner} : std::string_view{};
-        if (countsAsReply(message.sender, owner, message.is(DbusMessageType::error))) {
+        const bool fromNewerOwner = !exchange->newerOwner.empty() && message.sender == exchange->newerOwner;
+        if (countsAsReply(message.sender, owner, message.is(DbusMessageType::error)) || fromNewerOwner) {
             exchange->reply = std::move(message);
         } else if (kept && !isFromBus(message)) {
             // Someone else answered: news of a change may have been lost, so the owner is asked afresh.
@@ -244,6 +246,7 @@ void DbusWireConnection::follow(const DbusMessage& signal) {
     const auto newOwner = reader.string();
     if (!name || !oldOwner || !newOwner || *name != kept->name) return;
     kept->owner = *newOwner;
+    if (exchange && exchange->toKeptName && exchange->ownerSerial == 0) exchange->newerOwner = *newOwner;
 }
 
 std::optional<DbusCallResult> DbusWireConnection::takeReceived() {

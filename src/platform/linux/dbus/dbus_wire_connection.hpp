@@ -84,6 +84,11 @@ private:
         std::uint32_t ownerSerial = 0;
         // Its answer is kept: it was asked after the bus was asked for news of the owner.
         bool keepsOwner = false;
+        // To the kept name: news of a new owner, once the owner is known,
+        // lets that owner answer too, as the bus may have passed the call on
+        // to it.
+        bool toKeptName = false;
+        std::string newerOwner;
         // The one sender whose reply counts; empty for none.
         std::string owner;
         std::optional<DbusMessage> reply;

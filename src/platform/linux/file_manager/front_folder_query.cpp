@@ -186,17 +186,19 @@ void FrontFolderQuery::answerOnMainLoop(DbusCallResult result, CallInFlight call
         return;
     }
     // The X server may be slow to answer: it is read on a background thread.
-    dispatch->asyncGlobal(QualityOfService::utility, [this, windows = std::move(windows), ticket = call.ticket,
+    // The queues by value: the worker must not read what the main thread may reset.
+    dispatch->asyncGlobal(QualityOfService::utility, [this, queues = dispatch, windows = std::move(windows),
+                                                      ticket = call.ticket,
                                                       answered = std::move(call.answered)]() mutable {
         auto answer = choose(std::move(windows), ticket);
-        dispatch->async([answered = std::move(answered), answer = std::move(answer)] { answered(answer); });
+        queues->async([answered = std::move(answered), answer = std::move(answer)] { answered(answer); });
     });
 }
 
 void FrontFolderQuery::askInBackground(std::function<void(FrontFolderAnswer)> answered) {
-    dispatch->asyncGlobal(QualityOfService::utility, [this, answered = std::move(answered)]() mutable {
+    dispatch->asyncGlobal(QualityOfService::utility, [this, queues = dispatch, answered = std::move(answered)]() mutable {
         auto answer = askFrontFolder();
-        dispatch->async([answered = std::move(answered), answer = std::move(answer)] { answered(answer); });
+        queues->async([answered = std::move(answered), answer = std::move(answer)] { answered(answer); });
     });
 }
 
