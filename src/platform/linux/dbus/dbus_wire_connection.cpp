@@ -165,7 +165,7 @@ std::optional<DbusFailure> DbusWireConnection::begin(const DbusMethodCall& call,
     // Whoever owns the name is asked in the same write, so that a reply
     // counts only from that peer and costs no round trip more: any peer on
     // the bus may send a reply to this connection with a serial it guessed.
-    exchange.emplace();
+    exchange = Exchange{};
     const bool wellKnown = isWellKnownName(call.destination);
     const bool keptName = wellKnown && kept && kept->name == call.destination;
     exchange->toKeptName = keptName;

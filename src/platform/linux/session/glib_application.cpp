@@ -157,9 +157,9 @@ void GlibApplication::finishLaunching() {
         // Nothing is opened with files: an Open is a return, like Activate.
         openHandler = SignalConnection{application.get(), "open", G_CALLBACK(onOpen), this};
     }
-    const LaunchContext launch{.isTrigger = !startedAsService,
-                               .token = startedAsService ? ActivationToken{} : std::exchange(startToken, {})};
-    if (delegate != nullptr) delegate->applicationDidFinishLaunching(launch);
+    const LaunchContext launchContext{.isTrigger = !startedAsService,
+                                      .token = startedAsService ? ActivationToken{} : std::exchange(startToken, {})};
+    if (delegate != nullptr) delegate->applicationDidFinishLaunching(launchContext);
 }
 
 void GlibApplication::reopen(const ActivationToken& token) {
