@@ -1,7 +1,7 @@
-// Main-thread time of one tracking pass: the tick's start and the completion
-// (one directory test, one read of the last-folder file, no write while the
-// folder stays the same). The file-manager query in between runs off the main
-// thread and is not counted.
+// The core's own part of one tracking pass: the tick's start and the
+// completion (one look at the last-folder file, no write while the folder
+// stays the same), on the test double. The file-manager query is not counted:
+// bench/tracking_cost measures the whole pass, the query included.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -46,6 +46,7 @@ int main() {
         if (pass % 1000 == 0) platform.effects.clear();
     }
     std::nth_element(microseconds.begin(), microseconds.begin() + kPasses / 2, microseconds.end());
-    std::printf("tracking pass, main-thread time: median %.1f us (goal: under 100 us)\n", microseconds[kPasses / 2]);
+    std::printf("tracking pass, the core's own part (without the query): median %.1f us (goal: under 100 us)\n",
+                microseconds[kPasses / 2]);
     return 0;
 }

@@ -119,6 +119,14 @@ def name_acquired():
                           (7, "s", BUS), (8, "g", "s")], one_string(":1.7"))
 
 
+def name_owner_changed(old, new, sender=BUS):
+    w = Wire()
+    for text in ("org.freedesktop.FileManager1", old, new):
+        w.string(text)
+    return message(4, 8, [(1, "o", "/org/freedesktop/DBus"), (2, "s", BUS), (3, "s", "NameOwnerChanged"),
+                          (7, "s", sender), (8, "g", "sss")], bytes(w.data))
+
+
 NAUTILUS_WINDOWS = [
     ("/org/gnome/Nautilus/window/3", ["file:///home/u/Projects/tovelin", "file:///home/u/Downloads"]),
     ("/org/gnome/Nautilus/window/2", ["file:///home/u/Pictures/2026%20Summer", "trash:///",
@@ -190,6 +198,13 @@ def main():
                          error(3, "org.freedesktop.DBus.Error.ServiceUnknown", BUS)))
     write("dbus_exchange", "access-denied",
           b"\0" + chunks(ok, hello, owner, error(3, "org.freedesktop.DBus.Error.AccessDenied")))
+    # The owner's news during the call: the new owner's reply counts, news from a peer does not.
+    write("dbus_exchange", "owner-changed-during-the-call",
+          b"\0" + chunks(ok, hello, owner, name_owner_changed(OWNER, ":1.10"),
+                         window_list(NAUTILUS_WINDOWS, sender=":1.10"), reply(4, b"", "", BUS, serial=10)))
+    write("dbus_exchange", "owner-news-forged",
+          b"\0" + chunks(ok, hello, owner, name_owner_changed(OWNER, ":1.66", sender=":1.66"),
+                         window_list([("/w/6", ["file:///elsewhere"])], sender=":1.66"), windows))
     write("dbus_exchange", "rejected", b"\0" + chunks(b"REJECTED EXTERNAL\r\n"))
     write("dbus_exchange", "hello-refused",
           b"\0" + chunks(ok, error(1, "org.freedesktop.DBus.Error.LimitsExceeded", BUS)))
