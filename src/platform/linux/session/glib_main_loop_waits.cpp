@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/linux/session/glib_ref.hpp"
+#include "platform/linux/session/glib_source_funcs.hpp"
 
 namespace tvl {
 
@@ -29,24 +30,8 @@ gboolean dispatchDue(GSource* source, GSourceFunc, gpointer) noexcept {
 
 void finalizeCallback(GSource* source) noexcept { reinterpret_cast<CallbackSource*>(source)->~CallbackSource(); }
 
-// The socket and the ready time are GLib's own to poll: neither prepare nor check is needed.
-GSourceFuncs kReadableSourceFuncs{
-    .prepare = nullptr,
-    .check = nullptr,
-    .dispatch = dispatchReadable,
-    .finalize = finalizeCallback,
-    .closure_callback = nullptr,
-    .closure_marshal = nullptr,
-};
-
-GSourceFuncs kDueSourceFuncs{
-    .prepare = nullptr,
-    .check = nullptr,
-    .dispatch = dispatchDue,
-    .finalize = finalizeCallback,
-    .closure_callback = nullptr,
-    .closure_marshal = nullptr,
-};
+GSourceFuncs kReadableSourceFuncs = sourceFuncsDispatching(dispatchReadable, finalizeCallback);
+GSourceFuncs kDueSourceFuncs = sourceFuncsDispatching(dispatchDue, finalizeCallback);
 
 GSource* callbackSource(GSourceFuncs& funcs, std::function<void()> callback) {
     GSource* created = g_source_new(&funcs, sizeof(CallbackSource));

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/linux/session/glib_source_funcs.hpp"
 #include "platform/linux/session/glib_timeout.hpp"
 
 namespace tvl {
@@ -10,15 +11,8 @@ namespace {
 
 gboolean dispatchQueueSource(GSource*, GSourceFunc callback, gpointer data) noexcept { return callback(data); }
 
-// Ready only through its ready time, so neither prepare nor check is needed.
-GSourceFuncs kQueueSourceFuncs{
-    .prepare = nullptr,
-    .check = nullptr,
-    .dispatch = dispatchQueueSource,
-    .finalize = nullptr,
-    .closure_callback = nullptr,
-    .closure_marshal = nullptr,
-};
+// Ready only through its ready time.
+GSourceFuncs kQueueSourceFuncs = sourceFuncsDispatching(dispatchQueueSource);
 
 }  // namespace
 
