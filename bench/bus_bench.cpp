@@ -9,6 +9,11 @@
 //   tovelin_bus_bench run-stats COUNT PROGRAM [ARGUMENT ...]
 //     Runs the program COUNT times, its output discarded, and prints
 //     "MEDIAN_SECONDS PEAK_RSS_KB".
+//
+//   tovelin_bus_bench run-pairs COUNT PROGRAM [ARGUMENT ...] -- OTHER [ARGUMENT ...]
+//     Runs the two COUNT times each, in pairs whose order alternates, and
+//     prints "MEDIAN_SECONDS OTHER_MEDIAN_SECONDS MEDIAN_RATIO PEAK_RSS_KB"
+//     (the ratio of each pair's times, the peak of the first program).
 #include <gio/gio.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -21,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,29 +104,65 @@ int activateLatency(int count, const char* shownLog) {
     return 0;
 }
 
+struct Run {
+    double seconds = 0.0;
+    long peakKilobytes = 0;
+};
+
+// One run of `command`, its output discarded; nothing when it failed.
+std::optional<Run> runOnce(char** command) {
+    const auto started = SteadyClock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        execvp(command[0], command);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    const double seconds = std::chrono::duration<double>{SteadyClock::now() - started}.count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed\n", command[0]);
+        return std::nullopt;
+    }
+    return Run{.seconds = seconds, .peakKilobytes = usage.ru_maxrss};
+}
+
 int runStats(int count, char** command) {
     std::vector<double> seconds;
     long peakKilobytes = 0;
     for (int i = 0; i < count; ++i) {
-        const auto started = SteadyClock::now();
-        const pid_t child = fork();
-        if (child == 0) {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            execvp(command[0], command);
-            _exit(127);
-        }
-        int status = 0;
-        rusage usage{};
-        wait4(child, &status, 0, &usage);
-        seconds.push_back(std::chrono::duration<double>{SteadyClock::now() - started}.count());
-        peakKilobytes = std::max(peakKilobytes, usage.ru_maxrss);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::fprintf(stderr, "%s failed\n", command[0]);
-            return 1;
-        }
+        const auto run = runOnce(command);
+        if (!run) return 1;
+        seconds.push_back(run->seconds);
+        peakKilobytes = std::max(peakKilobytes, run->peakKilobytes);
     }
     std::printf("%.6f %ld\n", median(seconds), peakKilobytes);
+    return 0;
+}
+
+// The two commands in pairs whose order alternates, so that a machine's
+// changing load falls on both alike.
+int runPairs(int count, char** first, char** second) {
+    std::vector<double> firstSeconds;
+    std::vector<double> secondSeconds;
+    std::vector<double> ratios;
+    long peakKilobytes = 0;
+    for (int i = 0; i < count; ++i) {
+        const bool firstGoesFirst = i % 2 == 0;
+        auto earlier = runOnce(firstGoesFirst ? first : second);
+        auto later = runOnce(firstGoesFirst ? second : first);
+        if (!earlier || !later) return 1;
+        const Run& ofFirst = firstGoesFirst ? *earlier : *later;
+        const Run& ofSecond = firstGoesFirst ? *later : *earlier;
+        firstSeconds.push_back(ofFirst.seconds);
+        secondSeconds.push_back(ofSecond.seconds);
+        ratios.push_back(ofFirst.seconds / ofSecond.seconds);
+        peakKilobytes = std::max(peakKilobytes, ofFirst.peakKilobytes);
+    }
+    std::printf("%.6f %.6f %.4f %ld\n", median(firstSeconds), median(secondSeconds), median(ratios), peakKilobytes);
     return 0;
 }
 
@@ -130,6 +172,17 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "activate-latency" && argc == 4) return activateLatency(std::atoi(argv[2]), argv[3]);
     if (mode == "run-stats" && argc >= 4) return runStats(std::atoi(argv[2]), argv + 3);
-    std::fprintf(stderr, "usage: %s activate-latency COUNT SHOWN_LOG | run-stats COUNT PROGRAM [ARGUMENT ...]\n", argv[0]);
+    if (mode == "run-pairs" && argc >= 6) {
+        // The first command's words end at a lone "--".
+        char** second = std::find_if(argv + 3, argv + argc, [](const char* word) { return std::string{word} == "--"; });
+        if (second != argv + 3 && second + 1 < argv + argc) {
+            *second = nullptr;
+            return runPairs(std::atoi(argv[2]), argv + 3, second + 1);
+        }
+    }
+    std::fprintf(stderr,
+                 "usage: %s activate-latency COUNT SHOWN_LOG | run-stats COUNT PROGRAM [ARGUMENT ...] |\n"
+                 "       run-pairs COUNT PROGRAM [ARGUMENT ...] -- OTHER [ARGUMENT ...]\n",
+                 argv[0]);
     return 2;
 }
