@@ -95,6 +95,35 @@ TEST_F(WindowStackOnXvfb, ReadsFocusStackingAndEachWindowsGtkProperties) {
     EXPECT_EQ(reader.read(":1.5")->active, firstSeen);
 }
 
+// What the main thread may take without waiting: the last look's answer,
+// only while the server has reported no change and for the same owner.
+TEST_F(WindowStackOnXvfb, TheLastAnswerStandsWithoutALookUntilAChangeIsReported) {
+    X11WindowStackReader reader{display->name()};
+    EXPECT_FALSE(reader.readIfUnchanged(":1.5").has_value());
+    const auto first = gtkWindow(":1.5", "/w/1");
+    const auto second = gtkWindow(":1.5", "/w/2");
+    stack(first, {first, second});
+    // The first look begins to watch the owner's windows, so the next one asks the server again.
+    ASSERT_TRUE(reader.read(":1.5").has_value());
+    EXPECT_FALSE(reader.readIfUnchanged(":1.5").has_value());
+    const auto seen = reader.read(":1.5");
+    ASSERT_TRUE(seen.has_value());
+    const auto again = reader.readIfUnchanged(":1.5");
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->active, seen->active);
+    EXPECT_EQ(again->stacking, seen->stacking);
+    EXPECT_FALSE(reader.readIfUnchanged(":1.6").has_value());
+
+    stack(second, {second, first});
+    EXPECT_FALSE(reader.readIfUnchanged(":1.5").has_value());
+    const auto later = reader.read(":1.5");
+    ASSERT_TRUE(later.has_value() && later->active.has_value());
+    EXPECT_EQ(later->active->id, second);
+    const auto laterAgain = reader.readIfUnchanged(":1.5");
+    ASSERT_TRUE(laterAgain.has_value() && laterAgain->active.has_value());
+    EXPECT_EQ(laterAgain->active->id, second);
+}
+
 TEST_F(WindowStackOnXvfb, LeavesOutValuesPastTheirBoundsOrOfAnotherType) {
     const auto longPath = gtkWindow(":1.5", "/w/" + std::string(kMaxWindowPropertyBytes, 'x'));
     const auto wrongType = windows->create();

@@ -100,15 +100,17 @@ std::variant<FrontFolderAnswer, FrontFolderQuery::ReplyWindows> FrontFolderQuery
 
 FrontFolderAnswer FrontFolderQuery::choose(ReplyWindows windows, std::uint64_t ticket) {
     // Read outside the lock: overlapping queries wait on the X server, not on
-    // each other's replies.
+    // each other's replies. The reply's sender is the unique name that owns
+    // the file manager's name: its windows say so.
+    std::optional<X11WindowStack> stack;
+    if (windows.reply.consultedWindowStack) stack = windowStack->read(windows.reply.sender);
+    return apply(std::move(windows), ticket, stack);
+}
+
+FrontFolderAnswer FrontFolderQuery::apply(ReplyWindows windows, std::uint64_t ticket,
+                                          const std::optional<X11WindowStack>& stack) {
     std::optional<std::string> frontWindow;
-    if (windows.reply.consultedWindowStack) {
-        // The reply's sender is the unique name that owns the file manager's name: its windows say so.
-        const auto& owner = windows.reply.sender;
-        if (const auto stack = windowStack->read(owner)) {
-            frontWindow = frontFileManagerWindow(*stack, owner, windows.locations);
-        }
-    }
+    if (stack) frontWindow = frontFileManagerWindow(*stack, windows.reply.sender, windows.locations);
 
     const std::lock_guard lock{mutex};
     if (ticket < lastApplied) return answerFor(tracker.lastFront());
@@ -182,7 +184,12 @@ void FrontFolderQuery::answerOnMainLoop(DbusCallResult result, CallInFlight call
     }
     auto& windows = std::get<ReplyWindows>(read);
     if (!windows.reply.consultedWindowStack) {
-        call.answered(choose(std::move(windows), call.ticket));
+        call.answered(apply(std::move(windows), call.ticket, std::nullopt));
+        return;
+    }
+    // What the X server showed at the last look, when it has reported no change since, costs no wait.
+    if (const auto stack = windowStack->readIfUnchanged(windows.reply.sender)) {
+        call.answered(apply(std::move(windows), call.ticket, stack));
         return;
     }
     // The X server may be slow to answer: it is read on a background thread.

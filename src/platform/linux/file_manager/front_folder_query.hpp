@@ -39,8 +39,8 @@ public:
     // On a kept connection, the call is sent from the main thread and its
     // reply read there as it comes, with no thread woken for it: a pass
     // costs the least a poller can. A connection still to be set up, a
-    // second call at once and the X server's window stack are waited for on
-    // a background thread of `dispatch`.
+    // second call at once and a look at the X server's window stack that
+    // must ask the server are waited for on a background thread of `dispatch`.
     bool asksOnMainLoop() const override { return waits != nullptr; }
     void askFrontFolderOnMainLoop(std::function<void(FrontFolderAnswer)> answered) override;
 
@@ -54,7 +54,9 @@ private:
     std::uint64_t issueTicket();
     // The answer when the reply alone gives it, else its windows.
     std::variant<FrontFolderAnswer, ReplyWindows> read(DbusCallResult result, std::uint64_t ticket);
+    // Reads the window stack, when the windows ask for it, and applies them.
     FrontFolderAnswer choose(ReplyWindows windows, std::uint64_t ticket);
+    FrontFolderAnswer apply(ReplyWindows windows, std::uint64_t ticket, const std::optional<X11WindowStack>& stack);
     // What the main loop's connection shows: news, or the call's reply.
     void onReadable();
     void onDeadline();

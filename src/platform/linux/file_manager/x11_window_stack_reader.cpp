@@ -92,6 +92,8 @@ public:
     std::optional<X11WindowStack> read(std::string_view owner, Deadline deadline);
     // Takes in what the server has sent since, without waiting; false when the connection is gone.
     bool catchUp();
+    // The last answer for `owner` when no change has been reported since.
+    std::optional<X11WindowStack> lastIfUnchanged(std::string_view owner) const;
 
 private:
     std::optional<Reply> await(unsigned int sequence, Deadline deadline);
@@ -284,6 +286,11 @@ bool X11WindowStackReader::Connection::catchUp() {
     return xcb.connectionHasError(handle) == 0;
 }
 
+std::optional<X11WindowStack> X11WindowStackReader::Connection::lastIfUnchanged(std::string_view owner) const {
+    if (changed || !last || owner != lastOwner) return std::nullopt;
+    return last;
+}
+
 std::optional<X11WindowStack> X11WindowStackReader::Connection::read(std::string_view owner, Deadline deadline) {
     if (!atoms && !internAtoms(deadline)) return std::nullopt;
     if (!rootWatched) {
@@ -292,7 +299,7 @@ std::optional<X11WindowStack> X11WindowStackReader::Connection::read(std::string
         rootWatched = true;
     }
     if (!catchUp()) return std::nullopt;
-    if (!changed && last && owner == lastOwner) return last;
+    if (const auto unchanged = lastIfUnchanged(owner)) return unchanged;
     auto stack = readAfresh(owner, deadline);
     if (!stack) return std::nullopt;
     changed = false;
@@ -451,6 +458,16 @@ void X11WindowStackReader::catchUp() {
     const Turn turn{*this, std::nullopt};
     if (!turn.held || !connection) return;
     if (!connection->catchUp()) connection.reset();
+}
+
+std::optional<X11WindowStack> X11WindowStackReader::readIfUnchanged(std::string_view owner) {
+    const Turn turn{*this, std::nullopt};
+    if (!turn.held || !connection) return std::nullopt;
+    if (!connection->catchUp()) {
+        connection.reset();
+        return std::nullopt;
+    }
+    return connection->lastIfUnchanged(owner);
 }
 
 std::optional<X11WindowStack> X11WindowStackReader::read(std::string_view owner, std::chrono::milliseconds timeout) {

@@ -60,6 +60,11 @@ public:
     // the last look: between looks they would pile up on the connection.
     void catchUp();
 
+    // The last answer, for the same owner, when the server has reported no
+    // change since: what read() would answer with no round trip. Never
+    // waits; nothing when a read is under way or a look must ask the server.
+    std::optional<X11WindowStack> readIfUnchanged(std::string_view owner);
+
 private:
     class Connection;
     struct PendingConnect;
