@@ -23,8 +23,6 @@
 namespace tvl::e2e {
 namespace {
 
-constexpr const char* kProgramName = "io.github.tovelin.Tovelin";
-constexpr const char* kProgramPath = "/io/github/tovelin/Tovelin";
 // Longer than the program waits for any one call to the file manager.
 constexpr auto kPastShowTimeOut = 6500ms;
 

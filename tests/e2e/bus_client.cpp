@@ -12,8 +12,6 @@ namespace tvl::e2e {
 
 namespace {
 
-constexpr const char* kProgramName = "io.github.tovelin.Tovelin";
-constexpr const char* kProgramPath = "/io/github/tovelin/Tovelin";
 constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
 constexpr const char* kFileManagerPath = "/org/freedesktop/FileManager1";
 constexpr int kCallTimeoutMs = 5000;

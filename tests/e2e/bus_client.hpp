@@ -12,6 +12,10 @@
 
 namespace tvl::e2e {
 
+// The program's name on the bus and its application object, as the tests call them.
+inline constexpr const char* kProgramName = "io.github.tovelin.Tovelin";
+inline constexpr const char* kProgramPath = "/io/github/tovelin/Tovelin";
+
 // The test's own connection to a private bus: private, not the process-wide
 // session connection, and closed when the object goes, so nothing in the
 // test process still holds the bus when it is stopped.

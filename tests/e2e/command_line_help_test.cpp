@@ -55,7 +55,7 @@ TEST(CommandLineHelp, HelpAndVersionPrintAndEndWithoutTakingTheBusNameOrLoadingG
         // Polled while it runs: a name taken and let go at once would pass a look afterwards.
         bool named = false;
         EXPECT_TRUE(waitFor([&] {
-            named = named || client.hasOwner("io.github.tovelin.Tovelin");
+            named = named || client.hasOwner(kProgramName);
             return !tovelin.running();
         }, 10s));
         EXPECT_FALSE(named);

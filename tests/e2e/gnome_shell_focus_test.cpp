@@ -24,7 +24,6 @@
 namespace tvl::e2e {
 namespace {
 
-constexpr const char* kApplicationId = "io.github.tovelin.Tovelin";
 constexpr const char* kDesktopId = "io.github.tovelin.Tovelin.desktop";
 constexpr const char* kFileManagerClass = "org.gnome.Nautilus";
 constexpr const char* kFrontTitle = "Another program";
@@ -101,7 +100,7 @@ protected:
         if (!token) return false;
         auto environment = session->environment();
         environment.set("DESKTOP_STARTUP_ID", *token).set("XDG_ACTIVATION_TOKEN", *token);
-        const auto run = runToEnd({.arguments = {"gapplication", "action", kApplicationId, action},
+        const auto run = runToEnd({.arguments = {"gapplication", "action", kProgramName, action},
                                    .environment = environment,
                                    .passAsFd3 = -1},
                                   30s);
@@ -112,7 +111,7 @@ protected:
     // As the tray host does on a click: a token of the shell's, then the click.
     bool trayClick() {
         const auto token = session->activationToken(kDesktopId);
-        const auto owner = session->bus().nameOwner(kApplicationId);
+        const auto owner = session->bus().nameOwner(kProgramName);
         if (!token || owner.empty()) return false;
         const auto callItem = [&](const char* method, GVariant* arguments) {
             return static_cast<bool>(session->bus().callMethod(owner, "/StatusNotifierItem",
@@ -124,9 +123,9 @@ protected:
     }
 
     bool quitProgram() {
-        if (!session->bus().hasOwner(kApplicationId)) return true;
+        if (!session->bus().hasOwner(kProgramName)) return true;
         return session->bus().activateAction("quit") &&
-               waitFor([&] { return !session->bus().hasOwner(kApplicationId); }, 10s);
+               waitFor([&] { return !session->bus().hasOwner(kProgramName); }, 10s);
     }
 
     struct Trigger {

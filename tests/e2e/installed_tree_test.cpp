@@ -99,10 +99,10 @@ TEST_F(InstalledTree, StartsWhereverItIsMovedAndNamesEveryPathTriedWhenItsModule
     {
         ChildProcess tovelin{{.arguments = {moved + "/bin/tovelin"}, .environment = onBus, .passAsFd3 = -1}};
         // Only the desktop session, which lives in the module, takes the name.
-        EXPECT_TRUE(waitFor([&] { return client.hasOwner("io.github.tovelin.Tovelin"); }, 10s))
+        EXPECT_TRUE(waitFor([&] { return client.hasOwner(kProgramName); }, 10s))
             << tovelin.standardError();
         // Its tray icon, once it is there, is found in the tree it was moved with.
-        const auto owner = client.nameOwner("io.github.tovelin.Tovelin");
+        const auto owner = client.nameOwner(kProgramName);
         std::optional<std::string> theme;
         EXPECT_TRUE(waitFor(
             [&] {
@@ -152,7 +152,7 @@ TEST_F(InstalledTree, StartsFromItsDesktopFileCopiedForLogin) {
         launchers.push_back(std::make_unique<ChildProcess>(
             ChildProcess::Options{.arguments = {"gio", "launch", entry}, .environment = session, .passAsFd3 = -1}));
         EXPECT_EQ(launchers.back()->waitForExit(20s), std::optional{0}) << launchers.back()->standardError();
-        EXPECT_TRUE(waitFor([&] { return client.hasOwner("io.github.tovelin.Tovelin"); }, 10s));
+        EXPECT_TRUE(waitFor([&] { return client.hasOwner(kProgramName); }, 10s));
     }
 }
 
@@ -226,10 +226,10 @@ TEST(InstalledService, DBusStartsTheProgramInstalledUnderAPrefixWithASpaceAndAQu
     ASSERT_TRUE(fake.ready());
     BusClient client{bus.address()};
     ASSERT_TRUE(client.connected());
-    EXPECT_TRUE(client.startService("io.github.tovelin.Tovelin"));
-    EXPECT_TRUE(client.hasOwner("io.github.tovelin.Tovelin"));
+    EXPECT_TRUE(client.startService(kProgramName));
+    EXPECT_TRUE(client.hasOwner(kProgramName));
     EXPECT_TRUE(client.activateAction("quit"));
-    EXPECT_TRUE(waitFor([&] { return !client.hasOwner("io.github.tovelin.Tovelin"); }, 10s));
+    EXPECT_TRUE(waitFor([&] { return !client.hasOwner(kProgramName); }, 10s));
 }
 
 TEST(InstalledService, AnInstallUnderAPrefixTheServiceFileCannotNameIsRefusedBeforeAnythingIsCopied) {

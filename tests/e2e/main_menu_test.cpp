@@ -54,7 +54,7 @@ TEST_F(MainMenu, EachActionRunsItsCommandWhicheverWayItIsActivated) {
     if (!isInstalled("gapplication")) GTEST_SKIP() << "gapplication (libglib2.0-bin) is not installed";
     // The same command again: it counts only once the debounce has passed.
     waitUntilInstant(std::chrono::steady_clock::now() + kPastDebounce);
-    const auto viaTool = runToEnd({.arguments = {"gapplication", "action", "io.github.tovelin.Tovelin", "new-window"},
+    const auto viaTool = runToEnd({.arguments = {"gapplication", "action", kProgramName, "new-window"},
                                    .environment = environment(),
                                    .passAsFd3 = -1},
                                   10s);
@@ -168,7 +168,7 @@ TEST_F(MainMenu, AGtkMenuBarShowsItsApplicationMenuByNameAndLogsNothing) {
     startAndWaitForMenu(environment());
 
     // No accessibility bus here to complain about.
-    const auto bar = runToEnd({.arguments = {kGtkMenuBarScript, "io.github.tovelin.Tovelin", kMenuBarPath},
+    const auto bar = runToEnd({.arguments = {kGtkMenuBarScript, kProgramName, kMenuBarPath},
                                .environment = environment().set("DISPLAY", display.name()).set("NO_AT_BRIDGE", "1"),
                                .passAsFd3 = -1},
                               20s);

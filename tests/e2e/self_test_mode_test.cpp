@@ -152,7 +152,7 @@ TEST(SelfTestMode, AnOptionWithAValueStartsNormally) {
     EXPECT_TRUE(waitFor([&] { return !fake.shownUris().empty(); }, 10s)) << tovelin.standardError();
     EXPECT_TRUE(tovelin.running());
     BusClient client{bus.address()};
-    EXPECT_TRUE(client.hasOwner("io.github.tovelin.Tovelin"));
+    EXPECT_TRUE(client.hasOwner(kProgramName));
     tovelin.terminate(5s);
     EXPECT_EQ(tovelin.standardOutput(), "");
     EXPECT_EQ(tovelin.standardError(), "");

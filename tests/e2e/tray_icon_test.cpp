@@ -15,7 +15,6 @@
 namespace tvl::e2e {
 namespace {
 
-constexpr const char* kApplicationName = "io.github.tovelin.Tovelin";
 constexpr const char* kMenuBarPath = "/io/github/tovelin/Tovelin/menus/menubar";
 // Comfortably more than the debounce, measured from a moment after the accepted trigger.
 constexpr auto kPastDebounce = 950ms;
@@ -36,7 +35,7 @@ protected:
     // own connection, naming itself.
     std::optional<std::string> registeredService(const FakeStatusNotifierWatcherProcess& watcher) {
         if (!waitFor([&] { return !watcher.registrations().empty(); }, 10s)) return std::nullopt;
-        const auto owner = client.nameOwner(kApplicationName);
+        const auto owner = client.nameOwner(kProgramName);
         EXPECT_EQ(watcher.registrations(), (std::vector<Registration>{{owner, owner}}));
         return owner;
     }

@@ -173,7 +173,6 @@ std::optional<DbusFailure> DbusWireConnection::begin(const DbusMethodCall& call,
         exchange->owner = kept->owner;
     } else if (wellKnown) {
         exchange->ownerSerial = takeSerial();
-        exchange->keepsOwner = keptName;
         pendingOutput += marshalMethodCall(nameOwnerCall(call.destination), exchange->ownerSerial);
     } else {
         exchange->owner = call.destination;
@@ -219,7 +218,7 @@ std::optional<DbusFailure> DbusWireConnection::take(DbusMessage& message) {
             if (!owner) return DbusFailure::malformed;
             exchange->owner = *owner;
         }
-        if (exchange->keepsOwner) kept->owner = exchange->owner;
+        if (exchange->toKeptName) kept->owner = exchange->owner;
     } else if (message.replySerial == exchange->serial) {
         // The bus answers the owner first, as it takes the two calls in
         // order; a reply before that is no one's to trust.

@@ -82,11 +82,10 @@ private:
         std::uint32_t serial = 0;
         // The GetNameOwner sent with the call, until its answer has come.
         std::uint32_t ownerSerial = 0;
-        // Its answer is kept: it was asked after the bus was asked for news of the owner.
-        bool keepsOwner = false;
-        // To the kept name: news of a new owner, once the owner is known,
-        // lets that owner answer too, as the bus may have passed the call on
-        // to it.
+        // To the kept name, asked for after the bus was asked for news of
+        // its owner: the owner's answer is kept, and news of a new owner,
+        // once the owner is known, lets that owner answer too, as the bus
+        // may have passed the call on to it.
         bool toKeptName = false;
         std::string newerOwner;
         // The one sender whose reply counts; empty for none.

@@ -63,10 +63,8 @@ std::uint64_t FrontFolderQuery::issueTicket() {
 
 FrontFolderAnswer FrontFolderQuery::askFrontFolder() {
     const auto ticket = issueTicket();
-    // Whether or not this query looks, the X server's news since the last
-    // one is taken in, so that none piles up on its connection.
-    if (windowStack) windowStack->catchUp();
     auto read = this->read(bus.call(openWindowsQuery(), kFileManagerCallTimeout), ticket);
+    catchUpUnlessLooking(read);
     if (auto* answer = std::get_if<FrontFolderAnswer>(&read)) return *answer;
     return choose(std::get<ReplyWindows>(std::move(read)), ticket);
 }
@@ -143,7 +141,6 @@ void FrontFolderQuery::askFrontFolderOnMainLoop(std::function<void(FrontFolderAn
         return;
     }
     const auto ticket = issueTicket();
-    if (windowStack) windowStack->catchUp();
     if (mainLoop->connection->start(openWindowsQuery())) {
         // The bus has gone, or cannot take the call now: a fresh connection is set up off this thread.
         mainLoop.reset();
@@ -178,6 +175,7 @@ void FrontFolderQuery::onDeadline() {
 
 void FrontFolderQuery::answerOnMainLoop(DbusCallResult result, CallInFlight call) {
     auto read = this->read(std::move(result), call.ticket);
+    catchUpUnlessLooking(read);
     if (auto* answer = std::get_if<FrontFolderAnswer>(&read)) {
         call.answered(*answer);
         return;
@@ -193,20 +191,33 @@ void FrontFolderQuery::answerOnMainLoop(DbusCallResult result, CallInFlight call
         return;
     }
     // The X server may be slow to answer: it is read on a background thread.
-    // The queues by value: the worker must not read what the main thread may reset.
-    dispatch->asyncGlobal(QualityOfService::utility, [this, queues = dispatch, windows = std::move(windows),
-                                                      ticket = call.ticket,
-                                                      answered = std::move(call.answered)]() mutable {
-        auto answer = choose(std::move(windows), ticket);
-        queues->async([answered = std::move(answered), answer = std::move(answer)] { answered(answer); });
-    });
+    auto look = [this, windows = std::move(windows), ticket = call.ticket]() mutable {
+        return choose(std::move(windows), ticket);
+    };
+    answerInBackground(std::move(look), std::move(call.answered));
 }
 
 void FrontFolderQuery::askInBackground(std::function<void(FrontFolderAnswer)> answered) {
-    dispatch->asyncGlobal(QualityOfService::utility, [this, queues = dispatch, answered = std::move(answered)]() mutable {
-        auto answer = askFrontFolder();
-        queues->async([answered = std::move(answered), answer = std::move(answer)] { answered(answer); });
-    });
+    answerInBackground([this] { return askFrontFolder(); }, std::move(answered));
+}
+
+void FrontFolderQuery::answerInBackground(std::function<FrontFolderAnswer()> work,
+                                          std::function<void(FrontFolderAnswer)> answered) {
+    // The queues by value: the worker must not read what the main thread may reset.
+    dispatch->asyncGlobal(QualityOfService::utility,
+                          [queues = dispatch, work = std::move(work), answered = std::move(answered)]() mutable {
+                              auto answer = work();
+                              queues->async([answered = std::move(answered), answer = std::move(answer)] {
+                                  answered(answer);
+                              });
+                          });
+}
+
+void FrontFolderQuery::catchUpUnlessLooking(const std::variant<FrontFolderAnswer, ReplyWindows>& read) {
+    // A look takes in the X server's news itself; without one it is taken in
+    // here, so that none piles up on the connection between looks.
+    const auto* windows = std::get_if<ReplyWindows>(&read);
+    if (windowStack && !(windows != nullptr && windows->reply.consultedWindowStack)) windowStack->catchUp();
 }
 
 }  // namespace tvl

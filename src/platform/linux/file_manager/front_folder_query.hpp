@@ -68,6 +68,8 @@ private:
     void answerOnMainLoop(DbusCallResult result, CallInFlight call);
     // The blocking call on a background thread, answered on the main one.
     void askInBackground(std::function<void(FrontFolderAnswer)> answered);
+    void answerInBackground(std::function<FrontFolderAnswer()> work, std::function<void(FrontFolderAnswer)> answered);
+    void catchUpUnlessLooking(const std::variant<FrontFolderAnswer, ReplyWindows>& read);
 
     ShownFolders& shown;
     // Its own connections, without GLib: every mode asks the file manager,
