@@ -102,8 +102,9 @@ TEST_F(MenuCommands, OpenLastFolderWaitingForTheFileManagerHoldsNothingAndDropsF
     platform.dispatch.settle();
     platform.effects.clear();
 
-    // Answered, so the next request is taken.
-    platform.dispatch.advanceBy(1.0);
+    // Answered, so the next request is taken: past the debounce of the one
+    // that was, though not of the last one dropped, which restarted nothing.
+    platform.dispatch.advanceBy(0.5);
     choose(kTexts.openLastFolderTitle);
     EXPECT_EQ(effects(), std::vector<std::string>{"open " + finderFolder}) << "now the saved folder";
 }

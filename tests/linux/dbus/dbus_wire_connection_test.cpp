@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -102,6 +103,16 @@ std::string windowsReply(std::uint32_t replySerial, bool bigEndian, const std::s
                        body.str());
 }
 
+// A variant holding {"/w/2": ["file:///b"]}, from the owner.
+std::string otherWindowsReply(std::uint32_t replySerial) {
+    test::WireBytes body;
+    body.signature("a{sas}").uint32(30).zeros(4).string("/w/2").zeros(3).uint32(14).string("file:///b");
+    return wireMessage(false, 2, 8, {{.code = kReplySerialField, .type = 'u', .text = "", .number = replySerial},
+                                     senderField(kOwner),
+                                     {.code = kSignatureField, .type = 'g', .text = "v"}},
+                       body.str());
+}
+
 std::string errorReply(std::uint32_t replySerial, const std::string& name, const std::string& sender = kOwner) {
     return wireMessage(false, 3, 4, {{.code = kErrorNameField, .type = 's', .text = name},
                                      {.code = kReplySerialField, .type = 'u', .text = "", .number = replySerial},
@@ -176,6 +187,10 @@ public:
 
     // From now on the owner's answer waits for the reply, and both go out in one write.
     void sendInOneWrite() { oneWrite = true; }
+    // The request for the news of a name's owner refused, as a bus short of room for it would.
+    void refuseMatches() { matchesRefused = true; }
+    // How many answers to calls other than the bus's own went out whole, in one write each.
+    std::size_t answersSentWhole() const { return sentWhole; }
     bool ready() const { return listening; }
     std::vector<DbusSocketAddress> addresses() const { return {{.name = socketPath(), .abstract = abstract}}; }
     std::size_t connections() const { return accepted; }
@@ -183,6 +198,11 @@ public:
     std::vector<std::string> members() const {
         const std::lock_guard lock{mutex};
         return received;
+    }
+    // Until the bus has received `count` calls, for no longer than a test may wait.
+    bool waitForMembers(std::size_t count) const {
+        std::unique_lock lock{mutex};
+        return receivedOne.wait_for(lock, 10s, [&] { return received.size() >= count; });
     }
     std::vector<std::string> credentials() const {
         const std::lock_guard lock{mutex};
@@ -251,14 +271,21 @@ private:
                 const std::lock_guard lock{mutex};
                 received.push_back(message->member);
             }
+            receivedOne.notify_all();
             const bool ownerQuestion = message->member == "GetNameOwner";
             const auto answer = ownerQuestion                     ? Answer{.bytes = answerOwner(*message)}
-                                : message->member == "AddMatch" ? Answer{.bytes = matchTaken(message->serial)}
+                                : message->member == "AddMatch"
+                                    ? Answer{.bytes = matchesRefused ? errorReply(message->serial,
+                                                                                  "org.freedesktop.DBus.Error."
+                                                                                  "LimitsExceeded",
+                                                                                  kBus)
+                                                                     : matchTaken(message->serial)}
                                                                   : respond(index++, *message);
             if (oneWrite) {
                 held += answer.bytes;
                 if (ownerQuestion) continue;
-                static_cast<void>(::send(client, held.data(), held.size(), MSG_NOSIGNAL));
+                const auto sent = ::send(client, held.data(), held.size(), MSG_NOSIGNAL);
+                if (sent == static_cast<ssize_t>(held.size()) && message->member != "AddMatch") ++sentWhole;
                 held.clear();
             } else {
                 for (const char byte : answer.bytes) static_cast<void>(::send(client, &byte, 1, MSG_NOSIGNAL));
@@ -276,8 +303,11 @@ private:
     int stop[2] = {-1, -1};
     bool listening = false;
     std::atomic<bool> oneWrite = false;
+    std::atomic<bool> matchesRefused = false;
+    std::atomic<std::size_t> sentWhole = 0;
     std::atomic<std::size_t> accepted = 0;
     mutable std::mutex mutex;
+    mutable std::condition_variable receivedOne;
     std::vector<std::string> credentialLines;
     std::vector<std::string> received;
     std::thread thread;
@@ -296,8 +326,8 @@ TEST(DbusWireConnection, AuthenticatesAndFindsItsReplyAmongOtherMessages) {
                         helloCameFirst = message.signature.empty();
                         return {.bytes = helloReply(message.serial) + nameAcquired()};
                     }
-                    // Another caller's reply, a signal, then the reply, in the other byte order.
-                    return {.bytes = windowsReply(message.serial + 100, false) + nameAcquired() +
+                    // Another caller's reply (other windows), a signal, then the reply, in the other byte order.
+                    return {.bytes = otherWindowsReply(message.serial + 100) + nameAcquired() +
                                      errorReply(message.serial - 1, "org.example.Late") +
                                      windowsReply(message.serial, true)};
                 }};
@@ -324,7 +354,7 @@ TEST(DbusWireConnection, AuthenticatesAndFindsItsReplyAmongOtherMessages) {
 TEST(DbusWireConnection, TakesTheOwnersAnswerASignalAndTheReplyFromOneRead) {
     FakeBus bus{kAccepted, [](std::size_t index, const DbusMessage& message) -> FakeBus::Answer {
                     if (index == 0) return {.bytes = helloReply(message.serial) + nameAcquired()};
-                    return {.bytes = nameAcquired() + windowsReply(message.serial + 100, false) +
+                    return {.bytes = nameAcquired() + otherWindowsReply(message.serial + 100) +
                                      windowsReply(message.serial, false)};
                 }};
     ASSERT_TRUE(bus.ready());
@@ -486,9 +516,13 @@ TEST(DbusWireConnection, KeepsTheOwnerByFollowingTheBusNews) {
          [](std::uint32_t serial) { return ownerChanged(kOwner, ":1.10") + windowsReply(serial, false, ":1.10"); },
          {"Get"}, true},
         {"the new owner kept", from(":1.10"), {"Get"}, true},
-        {"news forged by a peer is not heard, nor the old owner's reply",
+        {"someone else's reply, then the owner's",
+         [](std::uint32_t serial) { return windowsReply(serial, false, ":1.66") + windowsReply(serial, false, ":1.10"); },
+         {"Get"}, true},
+        {"asked afresh after that reply from someone else", from(kOwner), {"GetNameOwner", "Get"}, true},
+        {"news forged by a peer is not heard, nor the forger's reply",
          [](std::uint32_t serial) {
-             return ownerChanged(":1.10", kOwner, ":1.66") + windowsReply(serial, false, kOwner);
+             return ownerChanged(kOwner, ":1.66", ":1.66") + windowsReply(serial, false, ":1.66");
          },
          {"Get"}, false},
     };
@@ -505,11 +539,68 @@ TEST(DbusWireConnection, KeepsTheOwnerByFollowingTheBusNews) {
         const auto result = connection->call(openWindowsQuery(), std::chrono::steady_clock::now() +
                                                                      (call.answered ? 10s : 300ms));
         EXPECT_EQ(windowsOf(result).has_value(), call.answered);
+        // The bus may still be reading what came after the call (its news request, say).
+        EXPECT_TRUE(bus.waitForMembers(seen + call.membersSent.size()));
         const auto members = bus.members();
         EXPECT_EQ(std::vector<std::string>(members.begin() + static_cast<std::ptrdiff_t>(seen), members.end()),
                   call.membersSent);
         seen = members.size();
     }
+}
+
+// Refused, the request for the news is not asked again, and the owner is
+// asked with every call, as nothing would tell the connection of a new one.
+TEST(DbusWireConnection, AsksTheOwnerWithEveryCallWhenTheBusRefusesItsNews) {
+    FakeBus bus{kAccepted, aBusThatAnswers};
+    ASSERT_TRUE(bus.ready());
+    bus.refuseMatches();
+    const auto connection = DbusWireConnection::connect(bus.addresses());
+    ASSERT_NE(connection, nullptr);
+    const std::vector<std::vector<std::string>> sent{
+        {"GetNameOwner", "Get", "AddMatch"}, {"GetNameOwner", "Get"}, {"GetNameOwner", "Get"}};
+    std::size_t seen = 1;  // the Hello
+    for (const auto& members : sent) {
+        SCOPED_TRACE(seen);
+        EXPECT_EQ(windowsOf(connection->call(openWindowsQuery(), std::chrono::steady_clock::now() + 10s)), kWindows);
+        ASSERT_TRUE(bus.waitForMembers(seen + members.size()));
+        const auto all = bus.members();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end()), members);
+        seen = all.size();
+    }
+}
+
+// A peer that floods the connection does not keep the caller reading: one
+// readable socket gets a bounded read, and the reply comes in later ones.
+TEST(DbusWireConnection, ReadsABoundedAmountEachTimeTheSocketIsReadable) {
+    constexpr std::size_t kFlood = std::size_t{32} << 20;
+    FakeBus bus{kAccepted, [](std::size_t index, const DbusMessage& message) -> FakeBus::Answer {
+                    if (index < 2) return aBusThatAnswers(index, message);
+                    std::string flood;
+                    const std::string signal = nameAcquired();
+                    flood.reserve(kFlood + signal.size() + 256);
+                    while (flood.size() < kFlood) flood += signal;
+                    return {.bytes = flood + windowsReply(message.serial, false)};
+                }};
+    ASSERT_TRUE(bus.ready());
+    bus.sendInOneWrite();
+    const auto connection = DbusWireConnection::connect(bus.addresses());
+    ASSERT_NE(connection, nullptr);
+    ASSERT_EQ(windowsOf(connection->call(openWindowsQuery(), std::chrono::steady_clock::now() + 10s)), kWindows);
+    ASSERT_EQ(connection->start(openWindowsQuery()), std::nullopt);
+
+    pollfd entry{.fd = connection->descriptor(), .events = POLLIN, .revents = 0};
+    ASSERT_EQ(::poll(&entry, 1, 10000), 1);
+    // The socket holds far less than the flood, so the bus is still writing
+    // it whatever the scheduling: a read to the end would have had to wait for it all.
+    EXPECT_EQ(connection->proceed(), std::nullopt);
+    EXPECT_EQ(bus.answersSentWhole(), 2U) << "the flood was read to its end in one go";  // the Hello and the first call
+
+    std::optional<DbusCallResult> result;
+    while (!result) {
+        ASSERT_EQ(::poll(&entry, 1, 10000), 1);
+        result = connection->proceed();
+    }
+    EXPECT_EQ(windowsOf(*result), kWindows);
 }
 
 // A call started without waiting, its reply read as the socket shows it,
@@ -528,15 +619,13 @@ TEST(DbusWireConnection, AnswersACallItWasNotWaitingFor) {
         ASSERT_EQ(connection->start(openWindowsQuery()), std::nullopt);
         EXPECT_FALSE(connection->canStartWithoutWaiting());
         std::optional<DbusCallResult> result;
-        int reads = 0;
+        // However the bytes come together: in one read on a loaded machine, or in many.
         while (!result) {
             pollfd entry{.fd = connection->descriptor(), .events = POLLIN, .revents = 0};
             ASSERT_EQ(::poll(&entry, 1, 10000), 1);
             result = connection->proceed();
-            ++reads;
         }
         EXPECT_EQ(windowsOf(*result), kWindows);
-        EXPECT_GT(reads, 1);
         EXPECT_FALSE(connection->spent());
     }
 }
