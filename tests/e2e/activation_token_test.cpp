@@ -14,6 +14,7 @@
 #include "e2e/child_process.hpp"
 #include "e2e/environment.hpp"
 #include "e2e/fake_file_manager_process.hpp"
+#include "e2e/fake_status_notifier_watcher_process.hpp"
 #include "e2e/programs.hpp"
 #include "e2e/session_bus.hpp"
 #include "e2e/tovelin_fixture.hpp"
@@ -52,10 +53,15 @@ public:
                                   platformData(key, token)));
     }
     // The tray host's two calls for one click.
-    bool clickTray(const std::string& owner, const std::string& token) {
+    bool clickTray(const std::string& owner, const std::string& token, const char* method = "Activate") {
+        return provideToken(owner, token) && clickTrayItem(owner, method);
+    }
+    bool provideToken(const std::string& owner, const std::string& token) {
         return call(owner, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "ProvideXdgActivationToken",
-                    g_variant_new("(s)", token.c_str())) &&
-               call(owner, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 0, 0));
+                    g_variant_new("(s)", token.c_str()));
+    }
+    bool clickTrayItem(const std::string& owner, const char* method = "Activate") {
+        return call(owner, "/StatusNotifierItem", "org.kde.StatusNotifierItem", method, g_variant_new("(ii)", 0, 0));
     }
     bool ping(const std::string& name) {
         return call(name, "/", "org.freedesktop.DBus.Peer", "Ping", nullptr);
@@ -70,8 +76,20 @@ private:
 
 class TokensToTheFileManager : public TovelinFixture {
 protected:
-    bool waitForSaid(const std::string& line) {
-        return waitFor([&] { return fake.process().standardOutput().find(line + "\n") != std::string::npos; }, 10s);
+    // Said since the file manager's output had `from` bytes.
+    bool waitForSaid(const std::string& line, std::size_t from = 0) {
+        return waitFor(
+            [&] {
+                const auto said = "\n" + fake.process().standardOutput();
+                return said.find("\n" + line + "\n", from) != std::string::npos;
+            },
+            10s);
+    }
+    // A tray host of its own: a connection other than `raw`'s.
+    bool trayPanel(const std::string& owner, std::vector<std::string> command) {
+        const auto run = runTrayPanel(bus, root.path(), owner, std::move(command));
+        EXPECT_EQ(run.err, "");
+        return run.status == std::optional{0};
     }
     RawBus raw{bus.address()};
 };
@@ -100,6 +118,16 @@ TEST_F(TokensToTheFileManager, EachTriggerHandsItsTokenToTheFileManagerWithTheFo
          "ActivateAction new-window startup=menu-5 token=menu-5"},
         {"the tray's click, with the token the host provided", [&] { return raw.clickTray(owner, "tray-6"); },
          "Open startup=tray-6 token=tray-6"},
+        {"the tray's middle click, with the token the host provided",
+         [&] { return raw.clickTray(owner, "middle-6", "SecondaryActivate"); }, "Open startup=middle-6 token=middle-6"},
+        {"the tray menu's click, with the token the same host provided",
+         [&] { return trayPanel(owner, {"--token", "menu-6", "click", "Open Last Folder"}); },
+         "Open startup=menu-6 token=menu-6"},
+        {"another peer's click on the tray, which takes no token the host provided",
+         [&] { return raw.provideToken(owner, "host-6") && trayPanel(owner, {"activate"}); }, "Open startup= token="},
+        {"another peer's click on the tray menu, the same",
+         [&] { return raw.provideToken(owner, "host-7") && trayPanel(owner, {"click", "Open Last Folder"}); },
+         "Open startup= token="},
         {"a second start, with its environment's token",
          [&] {
              return runToEnd({.arguments = {kTovelinProgram},
@@ -121,8 +149,9 @@ TEST_F(TokensToTheFileManager, EachTriggerHandsItsTokenToTheFileManagerWithTheFo
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         std::this_thread::sleep_for(kPastDebounce);
+        const auto before = fake.process().standardOutput().size();
         ASSERT_TRUE(row.trigger());
-        EXPECT_TRUE(waitForSaid(row.said)) << fake.process().standardOutput();
+        EXPECT_TRUE(waitForSaid(row.said, before)) << fake.process().standardOutput();
     }
 }
 
@@ -241,6 +270,12 @@ protected:
     SessionBus bus{services};
     FakeFileManagerProcess fake{bus, "show-folders records\n", Environment::isolated(root.path()).value("HOME")};
     BusClient client{bus.address()};
+    // A tray host of its own: a connection other than `raw`'s.
+    bool trayPanel(const std::string& owner, std::vector<std::string> command) {
+        const auto run = runTrayPanel(bus, root.path(), owner, std::move(command));
+        EXPECT_EQ(run.err, "");
+        return run.status == std::optional{0};
+    }
     RawBus raw{bus.address()};
 };
 

@@ -6,6 +6,9 @@
 //   tovelin_fake_tray_panel SERVICE click LABEL
 //   tovelin_fake_tray_panel SERVICE activate [COUNT] | secondary-activate
 //   tovelin_fake_tray_panel SERVICE group-properties COUNT
+//   tovelin_fake_tray_panel SERVICE request METHOD COUNT [no-interface]
+//   tovelin_fake_tray_panel SERVICE events COUNT ID
+//   tovelin_fake_tray_panel SERVICE --token TOKEN COMMAND ...
 //
 // SERVICE is what the item registered with the watcher; the item is at
 // /StatusNotifierItem there. "show" prints each of the item's properties as
@@ -25,6 +28,12 @@
 // "group-properties" asks the menu for the properties of COUNT items at once
 // (ids 0, 1, 2, ... in one GetGroupProperties) and prints "answered N" with the
 // number of items in the reply, or "refused ERROR" with the D-Bus error's name.
+// "request" sends the menu's METHOD naming COUNT of what it takes
+// (GetGroupProperties and AboutToShowGroup: ids; GetLayout: property names),
+// without an interface on the message with "no-interface", and prints
+// "answered" or "refused ERROR". "events" sends COUNT clicks on item ID, all
+// at once, and prints "answered A refused R" once every reply is in.
+// "--token" provides TOKEN (ProvideXdgActivationToken) right before the command.
 // Ends with status 0, or 1 and a reason on standard error; every wait has a deadline.
 
 #include <gio/gio.h>
@@ -32,6 +41,7 @@
 #include <libdbusmenu-glib/menuitem.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -252,25 +262,92 @@ int useMenu(GDBusConnection* connection, const std::string& service, const std::
     return 0;
 }
 
-int askGroupProperties(GDBusConnection* connection, const std::string& service, int count) {
-    const auto path = menuPath(connection, service);
-    if (path.empty()) return fail("the item names no menu");
+GVariant* idsVariant(int count) {
     GVariantBuilder ids;
     g_variant_builder_init(&ids, G_VARIANT_TYPE("ai"));
     for (int id = 0; id < count; ++id) g_variant_builder_add(&ids, "i", id);
+    return g_variant_builder_end(&ids);
+}
+
+GVariant* namesVariant(int count) {
+    GVariantBuilder names;
+    g_variant_builder_init(&names, G_VARIANT_TYPE("as"));
+    for (int name = 0; name < count; ++name) g_variant_builder_add(&names, "s", ("name-" + std::to_string(name)).c_str());
+    return g_variant_builder_end(&names);
+}
+
+// The menu's METHOD naming `count` ids or property names; the reply, or nothing and why.
+GlibRef<GVariant> askMenu(GDBusConnection* connection, const std::string& service, const std::string& method,
+                          int count, bool withInterface, std::string& refusal) {
+    const auto path = menuPath(connection, service);
+    if (path.empty()) {
+        refusal = "(no menu)";
+        return {};
+    }
+    GVariant* parameters = method == "GetGroupProperties" ? g_variant_new("(@ai@as)", idsVariant(count), namesVariant(0))
+                           : method == "AboutToShowGroup" ? g_variant_new("(@ai)", idsVariant(count))
+                                                          : g_variant_new("(ii@as)", 0, -1, namesVariant(count));
     GError* error = nullptr;
-    const auto reply = GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(
-        connection, service.c_str(), path.c_str(), "com.canonical.dbusmenu", "GetGroupProperties",
-        g_variant_new("(aias)", &ids, nullptr), G_VARIANT_TYPE("(a(ia{sv}))"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-        kCallTimeoutMs, nullptr, &error));
+    auto reply = GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(
+        connection, service.c_str(), path.c_str(), withInterface ? "com.canonical.dbusmenu" : nullptr,
+        method.c_str(), parameters, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &error));
     if (!reply) {
         const GlibString name{g_dbus_error_get_remote_error(error)};
+        refusal = name ? name.get() : "(no D-Bus error)";
         g_error_free(error);
-        std::printf("refused %s\n", name ? name.get() : "(no D-Bus error)");
+    }
+    return reply;
+}
+
+int askGroupProperties(GDBusConnection* connection, const std::string& service, int count) {
+    std::string refusal;
+    const auto reply = askMenu(connection, service, "GetGroupProperties", count, true, refusal);
+    if (!reply) {
+        std::printf("refused %s\n", refusal.c_str());
         return 0;
     }
     const auto items = GlibRef<GVariant>::adopt(g_variant_get_child_value(reply.get(), 0));
     std::printf("answered %zu\n", static_cast<std::size_t>(g_variant_n_children(items.get())));
+    return 0;
+}
+
+int askRequest(GDBusConnection* connection, const std::string& service, const std::string& method, int count,
+               bool withInterface) {
+    std::string refusal;
+    const auto reply = askMenu(connection, service, method, count, withInterface, refusal);
+    if (reply) {
+        std::printf("answered\n");
+    } else {
+        std::printf("refused %s\n", refusal.c_str());
+    }
+    return 0;
+}
+
+struct EventReplies {
+    int answered = 0;
+    int refused = 0;
+};
+
+void onEventReply(GObject* connection, GAsyncResult* result, gpointer replies) {
+    auto* counts = static_cast<EventReplies*>(replies);
+    const auto reply =
+        GlibRef<GVariant>::adopt(g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, nullptr));
+    ++(reply ? counts->answered : counts->refused);
+}
+
+int sendEvents(GDBusConnection* connection, const std::string& service, int count, int id) {
+    const auto path = menuPath(connection, service);
+    if (path.empty()) return fail("the item names no menu");
+    EventReplies replies;
+    for (int sent = 0; sent < count; ++sent) {
+        g_dbus_connection_call(connection, service.c_str(), path.c_str(), "com.canonical.dbusmenu", "Event",
+                               g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0U), nullptr,
+                               G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, onEventReply, &replies);
+    }
+    if (!tvl::test::iterateUntil([&] { return replies.answered + replies.refused == count; }, std::chrono::seconds{60})) {
+        return fail("not every event was answered");
+    }
+    std::printf("answered %d refused %d\n", replies.answered, replies.refused);
     return 0;
 }
 
@@ -302,14 +379,25 @@ int showProperties(GDBusConnection* connection, const std::string& service) {
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fputs("usage: tovelin_fake_tray_panel SERVICE show | icon | click LABEL | activate | secondary-activate"
-                   " | group-properties COUNT\n",
+                   " | group-properties COUNT | request METHOD COUNT [no-interface] | events COUNT ID;"
+                   " --token TOKEN before any\n",
                    stderr);
         return 2;
     }
     const std::string service = argv[1];
-    const std::string command = argv[2];
     const auto connection = GlibRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     if (!connection) return fail("no session bus");
+    if (argc >= 5 && std::string{argv[2]} == "--token") {
+        if (!call(connection.get(), service, kItemInterface, "ProvideXdgActivationToken", g_variant_new("(s)", argv[3]),
+                  nullptr)) {
+            return fail("ProvideXdgActivationToken failed");
+        }
+        // The command's arguments in the places they have without the option.
+        argv[3] = argv[1];
+        argv += 2;
+        argc -= 2;
+    }
+    const std::string command = argv[2];
     int status = 0;
     if (command == "show") {
         status = showProperties(connection.get(), service);
@@ -320,6 +408,11 @@ int main(int argc, char** argv) {
         status = useMenu(connection.get(), service, command, argv[3]);
     } else if (command == "group-properties" && argc == 4) {
         status = askGroupProperties(connection.get(), service, std::atoi(argv[3]));
+    } else if (command == "request" && (argc == 5 || argc == 6)) {
+        status = askRequest(connection.get(), service, argv[3], std::atoi(argv[4]),
+                            argc == 5 || std::string{argv[5]} != "no-interface");
+    } else if (command == "events" && argc == 5) {
+        status = sendEvents(connection.get(), service, std::atoi(argv[3]), std::atoi(argv[4]));
     } else if (command == "activate" || command == "secondary-activate") {
         const char* method = command == "activate" ? "Activate" : "SecondaryActivate";
         const int count = command == "activate" && argc == 4 ? std::atoi(argv[3]) : 1;

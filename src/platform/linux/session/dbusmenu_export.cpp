@@ -52,11 +52,11 @@ void DbusmenuExport::appendItems(DbusmenuMenuitem* parent, const Menu& menu, boo
     }
 }
 
-void DbusmenuExport::chosen(MenuAction action) { choose(action); }
+void DbusmenuExport::chosen(MenuAction action, std::uint32_t timestamp) { choose(action, timestamp); }
 
-void DbusmenuExport::onItemActivated(DbusmenuMenuitem*, guint, gpointer entry) noexcept {
+void DbusmenuExport::onItemActivated(DbusmenuMenuitem*, guint timestamp, gpointer entry) noexcept {
     const auto* activated = static_cast<Entry*>(entry);
-    activated->owner->chosen(activated->action);
+    activated->owner->chosen(activated->action, timestamp);
 }
 
 }  // namespace tvl

@@ -2,6 +2,7 @@
 
 #include <libdbusmenu-glib/server.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,10 +18,11 @@ namespace tvl {
 // of the bar without a title (the application menu) opens as the popup
 // itself; a titled one stays a submenu. No item shows its key equivalent:
 // there is no window of the program's where the keys could reach it.
-// Choosing an item hands its MenuAction to `choose`, on the main context.
+// Choosing an item hands its MenuAction to `choose`, on the main context,
+// with the timestamp the click's event came with.
 class DbusmenuExport {
 public:
-    using Choose = std::function<void(MenuAction)>;
+    using Choose = std::function<void(MenuAction, std::uint32_t timestamp)>;
 
     DbusmenuExport(const std::string& objectPath, const Menu& menu, Choose choose);
     DbusmenuExport(const DbusmenuExport&) = delete;
@@ -35,7 +37,7 @@ private:
     };
 
     void appendItems(DbusmenuMenuitem* parent, const Menu& menu, bool inlineUntitledSubmenus);
-    void chosen(MenuAction action);
+    void chosen(MenuAction action, std::uint32_t timestamp);
     static void onItemActivated(DbusmenuMenuitem* item, guint timestamp, gpointer entry) noexcept;
 
     Choose choose;

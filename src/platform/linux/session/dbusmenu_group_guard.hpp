@@ -2,6 +2,9 @@
 
 #include <gio/gio.h>
 
+#include <cstdint>
+#include <string>
+
 #include "platform/linux/session/glib_ref.hpp"
 #include "platform/menu.hpp"
 
@@ -14,6 +17,9 @@ namespace tvl {
 // id asked, and keeps the memory that took. A host asks for the items it was
 // shown, so no real one is refused. The refusal is the bus's
 // LimitsExceeded error, so the caller does not wait for a reply.
+// Events (Event, EventGroup) are counted per sender and refused the same way
+// past a host's share of a second; each one let through carries, in place of
+// its timestamp, a tag that senderOfEvent() turns into the peer that sent it.
 // One guard at a time: the program has one tray menu.
 class DbusmenuGroupGuard {
 public:
@@ -22,6 +28,10 @@ public:
     DbusmenuGroupGuard(const DbusmenuGroupGuard&) = delete;
     DbusmenuGroupGuard& operator=(const DbusmenuGroupGuard&) = delete;
     ~DbusmenuGroupGuard();
+
+    // The peer that sent the event libdbusmenu reports with the timestamp
+    // `tag`; empty when no event let through had that tag lately.
+    static std::string senderOfEvent(std::uint32_t tag);
 
 private:
     // On GDBus's own thread, for every message the connection gets.

@@ -95,9 +95,11 @@ void GlibApplication::installMenu() {
     // Ahead of the menu, so that no request reaches it unchecked; the menu
     // is on the session bus, as the application's own connection is.
     trayMenuGuard = std::make_unique<DbusmenuGroupGuard>(connection, kTrayMenuPath, *mainMenu);
-    // The host hands the item a token just before it sends the menu's click.
-    trayMenu = std::make_unique<DbusmenuExport>(kTrayMenuPath, *mainMenu, [this](MenuAction action) {
-        activateAction(action, trayItem ? trayItem->takeProvidedToken() : ActivationToken{});
+    // The host hands the item a token just before it sends the menu's click;
+    // the guard tells which peer sent the click, as only that host's counts.
+    trayMenu = std::make_unique<DbusmenuExport>(kTrayMenuPath, *mainMenu, [this](MenuAction action, std::uint32_t tag) {
+        const auto clicker = DbusmenuGroupGuard::senderOfEvent(tag);
+        activateAction(action, trayItem ? trayItem->takeProvidedToken(clicker) : ActivationToken{});
     });
     // A click is a reopen, as Activate on the bus is; a middle click opens the last folder.
     trayItem = std::make_unique<StatusNotifierItem>(

@@ -18,9 +18,6 @@ constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr const char* kItemId = "tovelin";
 constexpr const char* kItemTitle = kApplicationName;
-// The host provides a token right before the click it belongs to; an older
-// one belongs to a click that never came.
-constexpr gint64 kProvidedTokenLifetimeUs = 2 * G_USEC_PER_SEC;
 
 constexpr const char* kIntrospection = R"xml(<node>
   <interface name="org.kde.StatusNotifierItem">
@@ -67,8 +64,9 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* busConnection, std::stri
       menuPath{std::move(itemMenuPath)},
       activate{std::move(onActivate)},
       secondaryActivate{std::move(onSecondaryActivate)},
-      discard{std::move(onDiscard)},
+      discard{onDiscard},
       iconThemePath{runningProgramIconThemeFolder()},
+      provided{std::move(onDiscard)},
       introspection{GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kIntrospection, nullptr))} {
     static const GDBusInterfaceVTable vtable{&StatusNotifierItem::onMethodCall, &StatusNotifierItem::onGetProperty,
                                              nullptr, {}};
@@ -93,12 +91,8 @@ void StatusNotifierItem::registerWithWatcher() {
                            G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
 }
 
-ActivationToken StatusNotifierItem::takeProvidedToken() {
-    const bool fresh = g_get_monotonic_time() - providedAt <= kProvidedTokenLifetimeUs;
-    auto token = std::exchange(provided, {});
-    if (fresh) return token;
-    discard(token);
-    return {};
+ActivationToken StatusNotifierItem::takeProvidedToken(std::string_view clicker) {
+    return provided.takeFor(clicker, g_get_monotonic_time());
 }
 
 void StatusNotifierItem::call(const gchar* sender, const gchar* method, GVariant* parameters,
@@ -109,14 +103,11 @@ void StatusNotifierItem::call(const gchar* sender, const gchar* method, GVariant
     if (name == "ProvideXdgActivationToken") {
         const gchar* token = nullptr;
         g_variant_get(parameters, "(&s)", &token);
-        // One whose click never came.
-        discard(std::exchange(provided, activationTokenFrom(token)));
-        providedBy = sender != nullptr ? sender : "";
-        providedAt = g_get_monotonic_time();
+        provided.provide(sender != nullptr ? sender : "", activationTokenFrom(token), g_get_monotonic_time());
         return;
     }
     // Only the host that provided it clicks with it.
-    const auto token = g_strcmp0(sender, providedBy.c_str()) == 0 ? takeProvidedToken() : ActivationToken{};
+    const auto token = takeProvidedToken(sender != nullptr ? sender : "");
     if (name == "Activate") {
         activate(token);
     } else if (name == "SecondaryActivate") {

@@ -5,10 +5,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/activation_token.hpp"
 #include "platform/linux/session/glib_bus_guards.hpp"
 #include "platform/linux/session/glib_ref.hpp"
+#include "platform/linux/session/provided_activation_token.hpp"
 
 namespace tvl {
 
@@ -21,8 +23,8 @@ namespace tvl {
 // theme. The item's menu is the dbusmenu object at `menuPath`; a click
 // (Activate) and a middle click (SecondaryActivate) call their functions on
 // the connection's main context, with the activation token the host provided
-// just before, if any (ProvideXdgActivationToken); a token no click takes goes
-// to `discard`.
+// just before by the same peer, if any (ProvideXdgActivationToken); a token no
+// click takes goes to `discard`.
 class StatusNotifierItem {
 public:
     using Trigger = std::function<void(const ActivationToken&)>;
@@ -33,8 +35,9 @@ public:
     StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
 
     // The token the host provided for what it sends next (a menu click, say),
-    // once: empty when none is fresh.
-    ActivationToken takeProvidedToken();
+    // once, for a click from that host (`clicker`, its unique name): empty
+    // when it provided none that is fresh.
+    ActivationToken takeProvidedToken(std::string_view clicker);
 
 private:
     void registerWithWatcher();
@@ -57,9 +60,7 @@ private:
     const Trigger discard;
     const std::string iconThemePath;
     // The host's token for the click it sends next.
-    ActivationToken provided;
-    std::string providedBy;
-    gint64 providedAt = 0;
+    ProvidedActivationToken provided;
     GlibRef<GDBusNodeInfo> introspection;
     // Declared last, so they go first: no call arrives once the rest is gone.
     RegisteredObject registration;
