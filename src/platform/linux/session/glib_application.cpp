@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "platform/linux/session/activation_platform_data.hpp"
 #include "platform/linux/session/desktop_menu_names.hpp"
+#include "platform/linux/session/start_activation_token.hpp"
 
 namespace {
 
@@ -15,21 +15,9 @@ namespace {
 constexpr const char* kTrayMenuPath = "/MenuBar";
 // What a D-Bus service file gives a GApplication it starts.
 constexpr const char* kServiceOption = "--gapplication-service";
-constexpr const char* kActivationTokenVariable = "XDG_ACTIVATION_TOKEN";
-constexpr const char* kStartupIdVariable = "DESKTOP_STARTUP_ID";
 
 bool hasServiceOption(const std::vector<std::string>& arguments) {
     return std::ranges::find(arguments, kServiceOption) != arguments.end();
-}
-
-// Taken out of the environment: it is this start's, not its children's.
-tvl::ActivationToken takeStartToken() {
-    const char* wayland = std::getenv(kActivationTokenVariable);
-    const char* x11 = std::getenv(kStartupIdVariable);
-    auto token = tvl::activationTokenFrom(wayland != nullptr ? wayland : x11 != nullptr ? x11 : "");
-    ::unsetenv(kActivationTokenVariable);
-    ::unsetenv(kStartupIdVariable);
-    return token;
 }
 
 }  // namespace
@@ -39,7 +27,7 @@ namespace tvl {
 // Before the loop and any thread of its: the environment is changed here.
 GlibApplication::GlibApplication(std::vector<std::string> commandLine, Workspace& tokenWorkspace)
     : arguments{std::move(commandLine)}, workspace{tokenWorkspace}, startedAsService{hasServiceOption(arguments)},
-      startToken{takeStartToken()} {}
+      startToken{takeStartActivationToken()} {}
 
 void GlibApplication::setDelegate(ApplicationDelegate& applicationDelegate) { delegate = &applicationDelegate; }
 
@@ -62,7 +50,6 @@ int GlibApplication::run() {
 void GlibApplication::withdraw() {
     terminationSignals.reset();
     withdrawMenu();
-    openHandler.disconnect();
     activateHandler.disconnect();
     startupHandler.disconnect();
     launch.destroy();
@@ -156,8 +143,6 @@ void GlibApplication::finishLaunching() {
     // before the loop runs, is the launch itself, not a reopen.
     if (application) {
         activateHandler = SignalConnection{application.get(), "activate", G_CALLBACK(onActivate), this};
-        // Nothing is opened with files: an Open is a return, like Activate.
-        openHandler = SignalConnection{application.get(), "open", G_CALLBACK(onOpen), this};
     }
     const LaunchContext launchContext{.isTrigger = !startedAsService,
                                       .token = startedAsService ? ActivationToken{} : std::exchange(startToken, {})};
@@ -181,11 +166,6 @@ void GlibApplication::start() {
 void GlibApplication::onStartup(GApplication*, gpointer self) noexcept { static_cast<GlibApplication*>(self)->start(); }
 
 void GlibApplication::onActivate(GApplication*, gpointer self) noexcept {
-    auto* app = static_cast<GlibApplication*>(self);
-    app->reopen(app->takeToken());
-}
-
-void GlibApplication::onOpen(GApplication*, gpointer, gint, gchar*, gpointer self) noexcept {
     auto* app = static_cast<GlibApplication*>(self);
     app->reopen(app->takeToken());
 }

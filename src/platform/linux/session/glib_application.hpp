@@ -29,7 +29,8 @@ inline constexpr const char* kApplicationName = "Tovelin";
 // The normal start is a GApplication: with a session bus it owns the
 // application id, a second start hands the running one an Activate and ends
 // with status 0, and Activate (org.freedesktop.Application or org.gtk.Application)
-// reaches the reopen callback. Without a bus it runs all the same.
+// reaches the reopen callback. The program opens no documents, so GApplication
+// answers an Open with files NotSupported. Without a bus it runs all the same.
 //
 // The diagnostic modes never come here: even a non-unique GApplication
 // connects to the session bus and exports its objects there.
@@ -78,7 +79,6 @@ private:
 
     static void onStartup(GApplication* application, gpointer self) noexcept;
     static void onActivate(GApplication* application, gpointer self) noexcept;
-    static void onOpen(GApplication* application, gpointer files, gint count, gchar* hint, gpointer self) noexcept;
     static gboolean onLaunch(gpointer self) noexcept;
 
     const std::vector<std::string> arguments;
@@ -98,7 +98,6 @@ private:
     std::unique_ptr<StatusNotifierItem> trayItem;
     SignalConnection startupHandler;
     SignalConnection activateHandler;
-    SignalConnection openHandler;
 };
 
 }  // namespace tvl
