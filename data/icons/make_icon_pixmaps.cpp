@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     }
     std::ostringstream source;
     source << "// Made by tovelin_make_icon_pixmaps from the icon's renderings at build time.\n"
-              "#include \"platform/linux/session/icon_pixmaps.hpp\"\n\n"
+              "#include \"glib_session/tray/icon_pixmaps.hpp\"\n\n"
               "namespace tvl {\n\nnamespace {\n\n";
     std::vector<Pixmap> pixmaps;
     for (int index = 2; index < argc; ++index) {

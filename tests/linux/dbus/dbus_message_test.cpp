@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "linux/dbus/wire_bytes.hpp"
-#include "platform/linux/dbus/dbus_message.hpp"
-#include "platform/linux/file_manager/open_windows_reply.hpp"
+#include "linux/dbus/dbus_message.hpp"
+#include "linux/file_manager/open_windows_reply.hpp"
 
 namespace tvl {
 namespace {
