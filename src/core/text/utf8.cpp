@@ -1,40 +1,18 @@
 #include "text/utf8.hpp"
 
+#include <utf8proc.h>
+
 namespace tvl {
-
-namespace {
-
-bool isContinuation(unsigned char byte) { return (byte & 0xC0U) == 0x80U; }
-
-}  // namespace
 
 std::optional<DecodedCodePoint> decodeUtf8At(std::string_view text, std::size_t offset) {
     if (offset >= text.size()) return std::nullopt;
-    const auto lead = static_cast<unsigned char>(text[offset]);
-    if (lead < 0x80U) return DecodedCodePoint{lead, 1};
-
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t minimum = 0;
-    if ((lead & 0xE0U) == 0xC0U) {
-        length = 2, value = lead & 0x1FU, minimum = 0x80;
-    } else if ((lead & 0xF0U) == 0xE0U) {
-        length = 3, value = lead & 0x0FU, minimum = 0x800;
-    } else if ((lead & 0xF8U) == 0xF0U) {
-        length = 4, value = lead & 0x07U, minimum = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() - offset < length) return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[offset + i]);
-        if (!isContinuation(byte)) return std::nullopt;
-        value = (value << 6U) | (byte & 0x3FU);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        return std::nullopt;
-    }
-    return DecodedCodePoint{value, length};
+    // utf8proc refuses overlong forms, surrogates, values past U+10FFFF and
+    // sequences cut short by the end of the text.
+    utf8proc_int32_t value = 0;
+    const auto length = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + offset),
+                                         static_cast<utf8proc_ssize_t>(text.size() - offset), &value);
+    if (length <= 0 || value < 0) return std::nullopt;
+    return DecodedCodePoint{static_cast<char32_t>(value), static_cast<std::size_t>(length)};
 }
 
 bool isValidUtf8(std::string_view text) {
