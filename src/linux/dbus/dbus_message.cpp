@@ -1,5 +1,6 @@
 #include "linux/dbus/dbus_message.hpp"
 
+#include "linux/dbus/dbus_names.hpp"
 #include "linux/dbus/dbus_reader.hpp"
 
 namespace tvl {
@@ -52,37 +53,49 @@ private:
     std::string bytes;
 };
 
-// Keeps a field's value, when it could be read, in `into`.
-template <typename Value, typename Into>
-bool keep(std::optional<Value> value, Into& into) {
-    if (!value) return false;
+// Keeps a field's value, when it could be read and `valid` holds of it, in `into`.
+template <typename Value, typename Into, typename Valid>
+bool keep(std::optional<Value> value, Into& into, Valid valid) {
+    if (!value || !valid(*value)) return false;
     into = *value;
     return true;
 }
 
-bool readField(DbusReader& reader, DbusMessage& message) {
+constexpr auto anyValue = [](const auto&) { return true; };
+
+// Reads one header field. A field seen twice makes the message malformed, as
+// does a name that breaks the protocol's rules: either could make a reply
+// seem to come from, or answer, something it does not.
+bool readField(DbusReader& reader, DbusMessage& message, std::uint32_t& seen) {
     const auto code = reader.byte();
     const auto type = reader.signature();
     if (!code || !type) return false;
+    if (*code < 32) {
+        const std::uint32_t bit = 1U << *code;
+        if ((seen & bit) != 0) return false;
+        seen |= bit;
+    }
     // Each value is read only once its type is known to be the one wanted.
     const auto is = [&](std::string_view wanted) { return *type == wanted; };
     switch (*code) {
     case static_cast<std::uint8_t>(DbusHeaderField::path):
-        return is("o") && keep(reader.string(), message.path);
+        return is("o") && keep(reader.string(), message.path, isValidDbusObjectPath);
     case static_cast<std::uint8_t>(DbusHeaderField::interface):
-        return is("s") && keep(reader.string(), message.interface);
+        return is("s") && keep(reader.string(), message.interface, isValidDbusInterfaceName);
     case static_cast<std::uint8_t>(DbusHeaderField::member):
-        return is("s") && keep(reader.string(), message.member);
-    case static_cast<std::uint8_t>(DbusHeaderField::destination):
-        return is("s") && reader.string();
+        return is("s") && keep(reader.string(), message.member, isValidDbusMemberName);
+    case static_cast<std::uint8_t>(DbusHeaderField::destination): {
+        std::string destination;
+        return is("s") && keep(reader.string(), destination, isValidDbusBusName);
+    }
     case static_cast<std::uint8_t>(DbusHeaderField::sender):
-        return is("s") && keep(reader.string(), message.sender);
+        return is("s") && keep(reader.string(), message.sender, isValidDbusBusName);
     case static_cast<std::uint8_t>(DbusHeaderField::errorName):
-        return is("s") && keep(reader.string(), message.errorName);
+        return is("s") && keep(reader.string(), message.errorName, isValidDbusInterfaceName);
     case static_cast<std::uint8_t>(DbusHeaderField::replySerial):
-        return is("u") && keep(reader.uint32(), message.replySerial);
+        return is("u") && keep(reader.uint32(), message.replySerial, [](std::uint32_t serial) { return serial != 0; });
     case static_cast<std::uint8_t>(DbusHeaderField::signature):
-        return is("g") && keep(reader.signature(), message.signature);
+        return is("g") && keep(reader.signature(), message.signature, anyValue);
     case static_cast<std::uint8_t>(DbusHeaderField::unixFds):
         // None were negotiated, so none may come.
         return is("u") && reader.uint32() == 0u;
@@ -156,14 +169,21 @@ std::optional<DbusMessage> parseDbusMessage(std::string_view bytes) {
     message.serial = *serial;
 
     const std::size_t fieldsEnd = reader.position() + *fieldsLength;
+    std::uint32_t seen = 0;
     while (reader.position() < fieldsEnd) {
-        if (!reader.align(8) || !readField(reader, message) || reader.position() > fieldsEnd) return std::nullopt;
+        if (!reader.align(8) || !readField(reader, message, seen) || reader.position() > fieldsEnd) return std::nullopt;
     }
     if (!reader.align(8) || bytes.size() - reader.position() != *bodyLength) return std::nullopt;
 
     const bool isReply = message.is(DbusMessageType::methodReturn) || message.is(DbusMessageType::error);
     if (isReply && !message.replySerial) return std::nullopt;
     if (message.is(DbusMessageType::error) && message.errorName.empty()) return std::nullopt;
+    // What the protocol requires of a call and a signal.
+    if (message.is(DbusMessageType::methodCall) && (message.path.empty() || message.member.empty())) return std::nullopt;
+    if (message.is(DbusMessageType::signal) &&
+        (message.path.empty() || message.interface.empty() || message.member.empty())) {
+        return std::nullopt;
+    }
     message.body = bytes.substr(reader.position());
     return message;
 }
