@@ -1,4 +1,4 @@
-#include "platform/linux/session/dbusmenu_event_senders.hpp"
+#include "glib_session/tray/dbusmenu_event_senders.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/session/provided_activation_token.hpp"
+#include "glib_session/tray/provided_activation_token.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/session/start_activation_token.hpp"
+#include "glib_session/startup/start_activation_token.hpp"
 
 #include <gtest/gtest.h>
 
