@@ -15,9 +15,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes{reinterpret_cast<const char*>(data), size};
     const auto length = tvl::dbusMessageLength(bytes);
-    if (length && *length > tvl::kMaxDbusMessageSize) std::abort();
+    if (length && *length > tvl::kMaxDbusProtocolMessageSize) std::abort();
     const auto message = tvl::parseDbusMessage(bytes);
-    if (message && (!length || *length != size)) std::abort();
+    if (message && (!length || *length != size || size > tvl::kMaxDbusMessageSize)) std::abort();
+    // The header alone says what the whole message says of itself.
+    const auto headerLength = tvl::dbusHeaderLength(bytes);
+    if (headerLength && *headerLength <= size) {
+        const auto header = tvl::parseDbusMessageHeader(bytes.substr(0, *headerLength));
+        if (message && (!header || header->serial != message->serial || header->replySerial != message->replySerial ||
+                        header->sender != message->sender)) {
+            std::abort();
+        }
+    }
     if (!message) return 0;
 
     auto windows = tvl::openWindowsFromReply(*message);

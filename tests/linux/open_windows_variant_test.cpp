@@ -34,7 +34,7 @@ TEST(OpenWindowsFromGetReply, ReadsTheWindowsInTheOrderSentAndNothingElse) {
 
     // Each one more than the program reads from the file manager on its own connection.
     FileManagerWindow crowded{"/w/1", {}};
-    const std::string longUri = "file:///" + std::string(250, 'x');
+    const std::string longUri = "file:///" + std::string(4096, 'x');
     while (crowded.locations.size() * longUri.size() <= kMaxDbusMessageSize) crowded.locations.push_back(longUri);
     const std::vector<FileManagerWindow> manyWindows(kMaxOpenWindows + 1, FileManagerWindow{"/w/1", {}});
     const FileManagerWindow manyLocations{"/w/1", std::vector<std::string>(kMaxOpenLocations + 1, "file:///a")};

@@ -135,37 +135,40 @@ std::string marshalMethodCall(const DbusMethodCall& call, std::uint32_t serial) 
     return writer.take();
 }
 
-std::optional<std::size_t> dbusMessageLength(std::string_view fixedHeader) {
+std::optional<std::size_t> dbusHeaderLength(std::string_view fixedHeader) {
     if (fixedHeader.size() < kDbusFixedHeaderSize) return std::nullopt;
     const char order = fixedHeader[0];
     if ((order != 'l' && order != 'B') || fixedHeader[3] != static_cast<char>(kProtocolVersion)) return std::nullopt;
-    DbusReader reader{fixedHeader.substr(4, kDbusFixedHeaderSize - 4), order == 'B'};
-    const auto bodyLength = reader.uint32();
-    const auto serial = reader.uint32();
-    const auto fieldsLength = reader.uint32();
-    if (!bodyLength || !serial || !fieldsLength) return std::nullopt;
-    if (*bodyLength > kMaxDbusMessageSize || *fieldsLength > kMaxDbusMessageSize) return std::nullopt;
+    const auto fieldsLength = DbusReader{fixedHeader.substr(12, 4), order == 'B'}.uint32();
+    if (!fieldsLength || *fieldsLength > kMaxDbusProtocolArraySize) return std::nullopt;
     const std::size_t headerEnd = kDbusFixedHeaderSize + *fieldsLength;
-    const std::size_t length = headerEnd + (8 - headerEnd % 8) % 8 + *bodyLength;
-    if (length > kMaxDbusMessageSize) return std::nullopt;
+    return headerEnd + (8 - headerEnd % 8) % 8;
+}
+
+std::optional<std::size_t> dbusMessageLength(std::string_view fixedHeader) {
+    const auto headerLength = dbusHeaderLength(fixedHeader);
+    if (!headerLength) return std::nullopt;
+    const auto bodyLength = DbusReader{fixedHeader.substr(4, 4), fixedHeader[0] == 'B'}.uint32();
+    if (!bodyLength || *bodyLength > kMaxDbusProtocolMessageSize) return std::nullopt;
+    const std::size_t length = *headerLength + *bodyLength;
+    if (length > kMaxDbusProtocolMessageSize) return std::nullopt;
     return length;
 }
 
-std::optional<DbusMessage> parseDbusMessage(std::string_view bytes) {
-    const auto length = dbusMessageLength(bytes);
-    if (!length || *length != bytes.size()) return std::nullopt;
+namespace {
 
+// The header of the message that `bytes` begin, the reader left at its body.
+std::optional<DbusMessage> readHeader(std::string_view bytes, DbusReader& reader) {
     DbusMessage message;
     message.bigEndian = bytes[0] == 'B';
-    DbusReader reader{bytes, message.bigEndian};
     reader.byte();
     message.type = *reader.byte();
     reader.byte();
     reader.byte();
-    const auto bodyLength = reader.uint32();
+    reader.uint32();
     const auto serial = reader.uint32();
     const auto fieldsLength = reader.uint32();
-    if (message.type == 0 || serial == 0u) return std::nullopt;
+    if (message.type == 0 || !serial || *serial == 0u || !fieldsLength) return std::nullopt;
     message.serial = *serial;
 
     const std::size_t fieldsEnd = reader.position() + *fieldsLength;
@@ -173,7 +176,7 @@ std::optional<DbusMessage> parseDbusMessage(std::string_view bytes) {
     while (reader.position() < fieldsEnd) {
         if (!reader.align(8) || !readField(reader, message, seen) || reader.position() > fieldsEnd) return std::nullopt;
     }
-    if (!reader.align(8) || bytes.size() - reader.position() != *bodyLength) return std::nullopt;
+    if (!reader.align(8)) return std::nullopt;
 
     const bool isReply = message.is(DbusMessageType::methodReturn) || message.is(DbusMessageType::error);
     if (isReply && !message.replySerial) return std::nullopt;
@@ -184,7 +187,27 @@ std::optional<DbusMessage> parseDbusMessage(std::string_view bytes) {
         (message.path.empty() || message.interface.empty() || message.member.empty())) {
         return std::nullopt;
     }
-    message.body = bytes.substr(reader.position());
+    return message;
+}
+
+}  // namespace
+
+std::optional<DbusMessage> parseDbusMessage(std::string_view bytes) {
+    const auto length = dbusMessageLength(bytes);
+    if (!length || *length != bytes.size() || *length > kMaxDbusMessageSize) return std::nullopt;
+    DbusReader reader{bytes, bytes[0] == 'B'};
+    auto message = readHeader(bytes, reader);
+    if (!message || reader.position() != dbusHeaderLength(bytes)) return std::nullopt;
+    message->body = bytes.substr(reader.position());
+    return message;
+}
+
+std::optional<DbusMessage> parseDbusMessageHeader(std::string_view bytes) {
+    const auto length = dbusHeaderLength(bytes);
+    if (!length || *length != bytes.size()) return std::nullopt;
+    DbusReader reader{bytes, bytes[0] == 'B'};
+    auto message = readHeader(bytes, reader);
+    if (!message || reader.position() != bytes.size()) return std::nullopt;
     return message;
 }
 

@@ -16,8 +16,14 @@ enum class DbusMessageType : std::uint8_t { methodCall = 1, methodReturn = 2, er
 // The fixed part of every message: byte order, type, flags, version, body
 // length, serial, header-field array length.
 inline constexpr std::size_t kDbusFixedHeaderSize = 16;
-// Far above any window list; a peer that sends more is not worth reading.
-inline constexpr std::size_t kMaxDbusMessageSize = std::size_t{1} << 20;
+// The protocol's bound on a whole message, and on an array (the header's fields among them).
+inline constexpr std::size_t kMaxDbusProtocolMessageSize = std::size_t{1} << 27;
+inline constexpr std::size_t kMaxDbusProtocolArraySize = std::size_t{1} << 26;
+// The largest message read whole; a larger one is read past. Room for the
+// largest window list a file manager sends: 1,000 tabs (100 windows of 10)
+// whose paths are each as long as a path can be (4,096 bytes), every byte
+// percent-encoded, take about 12.3 MB.
+inline constexpr std::size_t kMaxDbusMessageSize = std::size_t{16} << 20;
 
 struct DbusMethodCall {
     std::string destination;
@@ -34,9 +40,12 @@ struct DbusMethodCall {
 std::string marshalMethodCall(const DbusMethodCall& call, std::uint32_t serial);
 
 // The length of the whole message that `fixedHeader` (its first
-// kDbusFixedHeaderSize bytes or more) begins, or nothing when those bytes
-// cannot begin a message this client reads.
+// kDbusFixedHeaderSize bytes or more) begins, up to the protocol's bound, or
+// nothing when those bytes cannot begin a message.
 std::optional<std::size_t> dbusMessageLength(std::string_view fixedHeader);
+// The length of that message's header: its fixed part, its fields and the
+// padding before the body.
+std::optional<std::size_t> dbusHeaderLength(std::string_view fixedHeader);
 
 // A received message: the header fields this client looks at, and its body.
 struct DbusMessage {
@@ -60,8 +69,11 @@ struct DbusMessage {
     bool is(DbusMessageType wanted) const { return type == static_cast<std::uint8_t>(wanted); }
 };
 
-// One whole message, exactly dbusMessageLength() bytes; nothing when it is
-// malformed in any way.
+// One whole message of at most kMaxDbusMessageSize, exactly
+// dbusMessageLength() bytes; nothing when it is malformed in any way.
 std::optional<DbusMessage> parseDbusMessage(std::string_view bytes);
+// The header of a message, exactly dbusHeaderLength() bytes, with no body:
+// what a message too large to read whole says of itself.
+std::optional<DbusMessage> parseDbusMessageHeader(std::string_view bytes);
 
 }  // namespace tvl

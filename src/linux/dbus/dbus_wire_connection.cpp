@@ -192,11 +192,13 @@ std::optional<DbusFailure> DbusWireConnection::begin(const DbusMethodCall& call,
 
 DbusCallResult DbusWireConnection::finish(DbusCallResult result) {
     exchange.reset();
-    broken = std::holds_alternative<DbusFailure>(result);
+    const auto* failure = std::get_if<DbusFailure>(&result);
+    // An oversized reply is read past like any other message: the stream stays in step.
+    broken = failure != nullptr && *failure != DbusFailure::oversized;
     return result;
 }
 
-std::optional<DbusFailure> DbusWireConnection::take(DbusMessage& message) {
+std::optional<DbusFailure> DbusWireConnection::take(DbusMessage& message, bool whole) {
     if (message.is(DbusMessageType::signal)) follow(message);
     if (!message.is(DbusMessageType::methodReturn) && !message.is(DbusMessageType::error)) return std::nullopt;
     if (helloSerial != 0 && message.replySerial == helloSerial && isFromBus(message)) {
@@ -225,6 +227,7 @@ std::optional<DbusFailure> DbusWireConnection::take(DbusMessage& message) {
         const auto owner = exchange->ownerSerial == 0 ? std::string_view{exchange->owner} : std::string_view{};
         const bool fromNewerOwner = !exchange->newerOwner.empty() && message.sender == exchange->newerOwner;
         if (countsAsReply(message.sender, owner, message.is(DbusMessageType::error)) || fromNewerOwner) {
+            if (!whole) return DbusFailure::oversized;
             exchange->reply = std::move(message);
         } else if (kept && !isFromBus(message)) {
             // Someone else answered: news of a change may have been lost, so the owner is asked afresh.
@@ -249,16 +252,40 @@ void DbusWireConnection::follow(const DbusMessage& signal) {
 }
 
 std::optional<DbusCallResult> DbusWireConnection::takeReceived() {
-    while (input.size() >= kDbusFixedHeaderSize) {
+    for (;;) {
+        if (skipping > 0) {
+            const auto count = std::min(skipping, input.size());
+            input.erase(0, count);
+            skipping -= count;
+            if (skipping > 0) break;
+        }
+        if (input.size() < kDbusFixedHeaderSize) break;
         const auto length = dbusMessageLength(input);
         if (!length) return DbusFailure::malformed;
-        if (input.size() < *length) break;
-        auto message = parseDbusMessage(std::string_view{input}.substr(0, *length));
-        input.erase(0, *length);
-        if (!message) return DbusFailure::malformed;
-        if (const auto failure = take(*message)) return *failure;
+        std::optional<DbusFailure> failure;
+        if (*length > kMaxDbusMessageSize) {
+            // Any peer may send one; it costs only the reading past. Its
+            // header says whether it is the reply the call waits for.
+            const auto headerLength = *dbusHeaderLength(input);
+            if (headerLength <= kMaxDbusMessageSize) {
+                if (input.size() < headerLength) break;
+                auto header = parseDbusMessageHeader(std::string_view{input}.substr(0, headerLength));
+                if (!header) return DbusFailure::malformed;
+                failure = take(*header, false);
+            }
+            skipping = *length;
+        } else {
+            if (input.size() < *length) break;
+            auto message = parseDbusMessage(std::string_view{input}.substr(0, *length));
+            input.erase(0, *length);
+            if (!message) return DbusFailure::malformed;
+            failure = take(*message, true);
+        }
+        if (failure) return *failure;
         if (exchange && exchange->reply) return std::move(*exchange->reply);
     }
+    // What a large message left behind goes back once it is read.
+    if (input.empty() && input.capacity() > kReadChunk * kMaxChunksPerProceed) input = std::string{};
     return std::nullopt;
 }
 

@@ -22,6 +22,9 @@ enum class DbusFailure {
     timedOut,
     // The bus sent bytes that are not a D-Bus message.
     malformed,
+    // The reply is larger than this client reads (kMaxDbusMessageSize). It is
+    // read past, so the connection stays usable.
+    oversized,
 };
 
 // A method return or an error reply (a message), or why neither came.
@@ -30,8 +33,9 @@ using DbusCallResult = std::variant<DbusMessage, DbusFailure>;
 // One client connection to a message bus over a Unix socket, spoken by hand
 // so that asking the file manager loads no D-Bus library: SASL EXTERNAL, the
 // Hello, then synchronous method calls. Used by one thread at a time. Every
-// wait ends at the caller's deadline. After any failure the connection is
-// spent: the stream may be out of step.
+// wait ends at the caller's deadline. A message too large to read whole is
+// read past, its header alone looked at. After any failure but that of an
+// oversized reply the connection is spent: the stream may be out of step.
 class DbusWireConnection {
 public:
     using Deadline = std::chrono::steady_clock::time_point;
@@ -99,7 +103,8 @@ private:
     // only an error in reply to the Hello counts.
     std::optional<DbusCallResult> takeReceived();
     // Looks at one message that came: a reply it takes goes into the exchange.
-    std::optional<DbusFailure> take(DbusMessage& message);
+    // Of a message not read `whole` only the header is there.
+    std::optional<DbusFailure> take(DbusMessage& message, bool whole);
     // Ends the exchange: after a failure the connection is spent.
     DbusCallResult finish(DbusCallResult result);
     // The bus's news of the kept name's owner.
@@ -132,6 +137,8 @@ private:
     std::optional<Exchange> exchange;
     std::string pendingOutput;
     std::string input;
+    // What is left of a message being read past.
+    std::size_t skipping = 0;
 };
 
 }  // namespace tvl

@@ -382,7 +382,7 @@ TEST(DbusWireConnection, SaysWhyNoReplyCame) {
         };
     };
     std::string oversized = windowsReply(2, false);
-    oversized[6] = 0x20;  // a body of 2 MiB
+    oversized[7] = 0x10;  // a body of 256 MiB, past what the protocol allows
     const Row rows[] = {
         {"credentials refused", "REJECTED EXTERNAL\r\n", aBusThatAnswers, 10s, DbusFailure::notRunning},
         {"the Hello refused",
@@ -405,7 +405,7 @@ TEST(DbusWireConnection, SaysWhyNoReplyCame) {
         {"bytes that are no message", kAccepted,
          afterHello([](const DbusMessage&) { return FakeBus::Answer{.bytes = std::string(16, 'x')}; }), 10s,
          DbusFailure::malformed},
-        {"a message too large to read", kAccepted,
+        {"a message larger than any message may be", kAccepted,
          afterHello([oversized](const DbusMessage&) { return FakeBus::Answer{.bytes = oversized}; }), 10s,
          DbusFailure::malformed},
     };
@@ -418,6 +418,66 @@ TEST(DbusWireConnection, SaysWhyNoReplyCame) {
         EXPECT_EQ(failureOf(connection->call(openWindowsQuery(), std::chrono::steady_clock::now() + row.timeout)),
                   row.failure);
         EXPECT_TRUE(connection->spent());
+    }
+}
+
+// A message larger than the connection reads whole, from `sender`: a reply
+// to `replySerial`, or a signal without one.
+std::string oversizedMessage(const std::string& sender, std::optional<std::uint32_t> replySerial) {
+    const std::string body(kMaxDbusMessageSize, '\0');
+    if (replySerial) {
+        return wireMessage(false, 2, 9, {{.code = kReplySerialField, .type = 'u', .text = "", .number = *replySerial},
+                                         senderField(sender),
+                                         {.code = kSignatureField, .type = 'g', .text = "ay"}},
+                           body);
+    }
+    return wireMessage(false, 4, 9,
+                       {{.code = kPathField, .type = 'o', .text = "/flood"},
+                        {.code = kInterfaceField, .type = 's', .text = "org.example.Flood"},
+                        {.code = kMemberField, .type = 's', .text = "Flood"},
+                        senderField(sender),
+                        {.code = kSignatureField, .type = 'g', .text = "ay"}},
+                       body);
+}
+
+// Any peer may send this connection a message too large to read whole; it is
+// read past, and the connection goes on. Only the reply the call waits for
+// fails, and that call only.
+TEST(DbusWireConnection, ReadsPastAMessageTooLargeToReadAndKeepsTheConnection) {
+    struct Row {
+        const char* name;
+        std::function<std::string(std::uint32_t serial)> replies;
+        std::optional<DbusFailure> failure;
+    };
+    const Row rows[] = {
+        {"a signal sent to this connection alone, then the reply",
+         [](std::uint32_t serial) { return oversizedMessage(":1.66", std::nullopt) + windowsReply(serial, false); },
+         std::nullopt},
+        {"another peer's reply with the call's serial, then the owner's",
+         [](std::uint32_t serial) { return oversizedMessage(":1.66", serial) + windowsReply(serial, false); },
+         std::nullopt},
+        {"the owner's reply", [](std::uint32_t serial) { return oversizedMessage(kOwner, serial); },
+         DbusFailure::oversized},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeBus bus{kAccepted, [&](std::size_t index, const DbusMessage& message) -> FakeBus::Answer {
+                        if (index == 0) return aBusThatAnswers(index, message);
+                        if (index == 1) return {.bytes = row.replies(message.serial)};
+                        return {.bytes = windowsReply(message.serial, false)};
+                    }};
+        ASSERT_TRUE(bus.ready());
+        bus.sendInOneWrite();
+        const auto connection = DbusWireConnection::connect(bus.addresses());
+        ASSERT_NE(connection, nullptr);
+        const auto first = connection->call(openWindowsQuery(), std::chrono::steady_clock::now() + 20s);
+        EXPECT_EQ(failureOf(first), row.failure);
+        if (!row.failure) {
+            EXPECT_EQ(windowsOf(first), kWindows);
+        }
+        EXPECT_FALSE(connection->spent());
+        EXPECT_EQ(windowsOf(connection->call(openWindowsQuery(), std::chrono::steady_clock::now() + 20s)), kWindows);
+        EXPECT_FALSE(connection->spent());
     }
 }
 
