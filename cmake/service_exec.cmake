@@ -26,6 +26,17 @@ foreach(code IN LISTS control_codes ITEMS 127)
   endif()
 endforeach()
 
+# CMake's own install steps take a ; in a path for a list separator and a
+# backslash for an escape, and would fail part-way through the copying.
+foreach(character IN ITEMS ";" "\\")
+  string(FIND "${CMAKE_INSTALL_PREFIX}" "${character}" position)
+  if(position GREATER -1)
+    message(FATAL_ERROR
+      "Tovelin cannot be installed under the prefix \"${CMAKE_INSTALL_PREFIX}\": its path holds a \"${character}\", "
+      "which CMake cannot install to. Nothing was installed; choose a prefix without one.")
+  endif()
+endforeach()
+
 if(program MATCHES "^[A-Za-z0-9/._+-]+$")
   set(TOVELIN_SERVICE_EXEC "${program}")
 else()

@@ -210,6 +210,34 @@ TEST_F(InstalledTree, UninstallRefusesEveryPathOutsideItsTree) {
     EXPECT_TRUE(std::filesystem::exists(prefix + "/" + kUninstaller));
 }
 
+// <prefix>/lib a link to another tree: the top is still the prefix, and
+// nothing in the link's tree goes, not even files named as installed ones.
+TEST_F(InstalledTree, UninstallTakesItsTopAsInstalledAndRemovesNothingThroughALinkOutOfIt) {
+    const std::string elsewhere = root / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::rename(prefix + "/lib", elsewhere + "/lib");
+    std::filesystem::create_directory_symlink(elsewhere + "/lib", prefix + "/lib");
+    // Decoys where a top taken through the link would put the installed files.
+    const std::vector<std::string> decoys{"bin/tovelin", "share/applications/io.github.tovelin.Tovelin.desktop",
+                                          "share/dbus-1/services/io.github.tovelin.Tovelin.service"};
+    for (const auto& decoy : decoys) {
+        std::filesystem::create_directories(std::filesystem::path{elsewhere + "/" + decoy}.parent_path());
+        std::ofstream{elsewhere + "/" + decoy} << "decoy\n";
+    }
+    const auto elsewhereBefore = filesUnder(elsewhere);
+
+    const auto run = runToEnd({.arguments = {prefix + "/" + kUninstaller}, .environment = environment(), .passAsFd3 = -1},
+                              20s);
+    EXPECT_EQ(run.status, std::optional{1}) << run.out << run.err;
+    EXPECT_NE(run.err.find("uninstall: not removed, as it lies outside " + prefix + ": " + kModule + "\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(filesUnder(elsewhere), elsewhereBefore);
+    // What lay inside, not through the link, went.
+    EXPECT_FALSE(std::filesystem::exists(prefix + "/bin/tovelin"));
+    EXPECT_FALSE(std::filesystem::exists(prefix + "/" + std::string{kServiceFile}));
+}
+
 // dbus-daemon reads Exec as a key file value, then splits it as a shell would.
 TEST(InstalledService, DBusStartsTheProgramInstalledUnderAPrefixWithASpaceAndAQuote) {
     const test::TemporaryDirectory root;
@@ -232,19 +260,30 @@ TEST(InstalledService, DBusStartsTheProgramInstalledUnderAPrefixWithASpaceAndAQu
     EXPECT_TRUE(waitFor([&] { return !client.hasOwner(kProgramName); }, 10s));
 }
 
-TEST(InstalledService, AnInstallUnderAPrefixTheServiceFileCannotNameIsRefusedBeforeAnythingIsCopied) {
-    const test::TemporaryDirectory root;
-    const std::string prefix = root / "line\nbreak";
-    const auto installed = installBuildTree(prefix, root.path());
-    EXPECT_EQ(installed.status, std::optional{1});
-    // CMake wraps its messages.
-    const auto message = std::regex_replace(installed.err, std::regex{"\\s+"}, " ");
-    EXPECT_NE(message.find("Tovelin cannot be installed under the prefix"), std::string::npos) << installed.err;
-    EXPECT_NE(message.find("holds a control character (character code 10), which D-Bus cannot start a program "
-                           "from. Nothing was installed; choose a prefix without one."),
-              std::string::npos)
-        << installed.err;
-    EXPECT_FALSE(std::filesystem::exists(prefix));
+TEST(InstalledService, AnInstallUnderAPrefixItCannotNameIsRefusedBeforeAnythingIsCopied) {
+    const struct {
+        const char* prefix;
+        const char* why;
+    } rows[] = {
+        {"line\nbreak", "holds a control character (character code 10), which D-Bus cannot start a program from. "
+                        "Nothing was installed; choose a prefix without one."},
+        {"semi;colon", "holds a \";\", which CMake cannot install to. Nothing was installed; choose a prefix without one."},
+        {"back\\slash",
+         "holds a \"\\\", which CMake cannot install to. Nothing was installed; choose a prefix without one."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.prefix);
+        const test::TemporaryDirectory root;
+        const std::string prefix = root / row.prefix;
+        const auto installed = installBuildTree(prefix, root.path());
+        EXPECT_EQ(installed.status, std::optional{1});
+        // CMake wraps its messages.
+        const auto message = std::regex_replace(installed.err, std::regex{"\\s+"}, " ");
+        EXPECT_NE(message.find("Tovelin cannot be installed under the prefix"), std::string::npos) << installed.err;
+        EXPECT_NE(message.find(row.why), std::string::npos) << installed.err;
+        EXPECT_FALSE(std::filesystem::exists(prefix));
+        EXPECT_EQ(filesUnder(root.path()), std::set<std::string>{}) << "nothing copied anywhere";
+    }
 }
 
 }  // namespace
