@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -200,8 +201,54 @@ TEST_F(TrayIcon, TheMenuRefusesGroupRequestsForMoreItemsThanItHas) {
             EXPECT_TRUE(asked.out.starts_with("answered ")) << asked.out;
         }
     }
+    // The other requests that name items or properties.
+    struct Request {
+        std::vector<std::string> command;
+        std::string said;
+    };
+    const Request requests[] = {
+        {{"request", "AboutToShowGroup", "6"}, "answered\n"},
+        {{"request", "AboutToShowGroup", "7"}, "refused org.freedesktop.DBus.Error.LimitsExceeded\n"},
+        {{"request", "GetLayout", "32"}, "answered\n"},
+        {{"request", "GetLayout", "33"}, "refused org.freedesktop.DBus.Error.LimitsExceeded\n"},
+    };
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request.command[1] + " " + request.command[2]);
+        const auto asked = panel(*service, request.command);
+        ASSERT_EQ(asked.status, std::optional{0}) << asked.err;
+        EXPECT_EQ(asked.out, request.said);
+    }
     // Refusing leaves the menu as it was.
     EXPECT_EQ(panel(*service, {"show"}).status, std::optional{0});
+    EXPECT_TRUE(tovelin.running());
+}
+
+// A flood of clicks on an item that does not exist: past a host's share of a
+// second they are refused before the menu's library sees them, and the menu
+// still answers and still runs its commands.
+TEST_F(TrayIcon, TheMenuRefusesMoreEventsThanAHostSends) {
+    const auto remembered = folder("remembered");
+    remember(remembered);
+    const auto watcher = startWatcher();
+    auto& tovelin = start(english());
+    const auto service = registeredService(*watcher);
+    ASSERT_TRUE(service.has_value());
+    ASSERT_TRUE(waitForShown(1)) << tovelin.standardError();
+
+    const auto flooded = panel(*service, {"events", "5000", "9999"});
+    ASSERT_EQ(flooded.status, std::optional{0}) << flooded.err;
+    int answered = -1;
+    int refused = -1;
+    ASSERT_EQ(std::sscanf(flooded.out.c_str(), "answered %d refused %d", &answered, &refused), 2) << flooded.out;
+    // All 5,000 sent at once: however slow the machine, far more than 100 of them come within one second.
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(answered + refused, 5000);
+
+    waitUntilInstant(std::chrono::steady_clock::now() + 1100ms);
+    const auto before = fake.shownUris().size();
+    const auto clicked = panel(*service, {"click", "Open Last Folder"});
+    EXPECT_EQ(clicked.status, std::optional{0}) << clicked.err;
+    EXPECT_TRUE(waitForShown(before + 1));
     EXPECT_TRUE(tovelin.running());
 }
 

@@ -288,9 +288,22 @@ GlibRef<GVariant> askMenu(GDBusConnection* connection, const std::string& servic
                            : method == "AboutToShowGroup" ? g_variant_new("(@ai)", idsVariant(count))
                                                           : g_variant_new("(ii@as)", 0, -1, namesVariant(count));
     GError* error = nullptr;
-    auto reply = GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(
-        connection, service.c_str(), path.c_str(), withInterface ? "com.canonical.dbusmenu" : nullptr,
-        method.c_str(), parameters, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &error));
+    GlibRef<GVariant> reply;
+    if (withInterface) {
+        reply = GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(
+            connection, service.c_str(), path.c_str(), "com.canonical.dbusmenu", method.c_str(), parameters, nullptr,
+            G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &error));
+    } else {
+        // GDBus's own calls always name the interface; a message of its own leaves it out.
+        const auto message = GlibRef<GDBusMessage>::adopt(
+            g_dbus_message_new_method_call(service.c_str(), path.c_str(), nullptr, method.c_str()));
+        g_dbus_message_set_body(message.get(), parameters);
+        const auto answer = GlibRef<GDBusMessage>::adopt(g_dbus_connection_send_message_with_reply_sync(
+            connection, message.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr, &error));
+        if (answer && !g_dbus_message_to_gerror(answer.get(), &error)) {
+            reply = GlibRef<GVariant>::share(g_dbus_message_get_body(answer.get()));
+        }
+    }
     if (!reply) {
         const GlibString name{g_dbus_error_get_remote_error(error)};
         refusal = name ? name.get() : "(no D-Bus error)";
