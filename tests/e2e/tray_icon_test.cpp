@@ -240,7 +240,7 @@ TEST_F(TrayIcon, TheMenuRefusesMoreEventsThanAHostSends) {
     int answered = -1;
     int refused = -1;
     ASSERT_EQ(std::sscanf(flooded.out.c_str(), "answered %d refused %d", &answered, &refused), 2) << flooded.out;
-    // All 5,000 sent at once: however slow the machine, far more than 100 of them come within one second.
+    // Sent as fast as they are answered: however slow the machine, more than 100 of them come within a second.
     EXPECT_GT(refused, 0);
     EXPECT_EQ(answered + refused, 5000);
 

@@ -31,8 +31,9 @@
 // "request" sends the menu's METHOD naming COUNT of what it takes
 // (GetGroupProperties and AboutToShowGroup: ids; GetLayout: property names),
 // without an interface on the message with "no-interface", and prints
-// "answered" or "refused ERROR". "events" sends COUNT clicks on item ID, all
-// at once, and prints "answered A refused R" once every reply is in.
+// "answered" or "refused ERROR". "events" sends COUNT clicks on item ID, a few
+// at a time as fast as they are answered, and prints "answered A refused R" once every reply is in (refused:
+// LimitsExceeded; answered: any other reply, an error among them).
 // "--token" provides TOKEN (ProvideXdgActivationToken) right before the command.
 // Ends with status 0, or 1 and a reason on standard error; every wait has a deadline.
 
@@ -343,23 +344,33 @@ struct EventReplies {
 
 void onEventReply(GObject* connection, GAsyncResult* result, gpointer replies) {
     auto* counts = static_cast<EventReplies*>(replies);
+    GError* error = nullptr;
     const auto reply =
-        GlibRef<GVariant>::adopt(g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, nullptr));
-    ++(reply ? counts->answered : counts->refused);
+        GlibRef<GVariant>::adopt(g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, &error));
+    // The menu's own answer for an item it does not have is an error too, but an answer.
+    const GlibString name{error != nullptr ? g_dbus_error_get_remote_error(error) : nullptr};
+    if (error != nullptr) g_error_free(error);
+    ++(name && g_strcmp0(name.get(), "org.freedesktop.DBus.Error.LimitsExceeded") == 0 ? counts->refused
+                                                                                        : counts->answered);
 }
 
 int sendEvents(GDBusConnection* connection, const std::string& service, int count, int id) {
     const auto path = menuPath(connection, service);
     if (path.empty()) return fail("the item names no menu");
     EventReplies replies;
-    for (int sent = 0; sent < count; ++sent) {
-        g_dbus_connection_call(connection, service.c_str(), path.c_str(), "com.canonical.dbusmenu", "Event",
-                               g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0U), nullptr,
-                               G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, onEventReply, &replies);
-    }
-    if (!tvl::test::iterateUntil([&] { return replies.answered + replies.refused == count; }, std::chrono::seconds{60})) {
-        return fail("not every event was answered");
-    }
+    // A few in flight at a time: the bus itself refuses a connection too many replies to wait for.
+    constexpr int kInFlight = 32;
+    int sent = 0;
+    const auto finished = [&] {
+        const int done = replies.answered + replies.refused;
+        for (; sent < count && sent - done < kInFlight; ++sent) {
+            g_dbus_connection_call(connection, service.c_str(), path.c_str(), "com.canonical.dbusmenu", "Event",
+                                   g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0U), nullptr,
+                                   G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, onEventReply, &replies);
+        }
+        return done == count;
+    };
+    if (!tvl::test::iterateUntil(finished, std::chrono::seconds{60})) return fail("not every event was answered");
     std::printf("answered %d refused %d\n", replies.answered, replies.refused);
     return 0;
 }
