@@ -10,8 +10,8 @@ namespace tvl {
 enum class LaunchMode { normal, selfTest, probeFinder, help, version };
 
 // The program's options, the one list of them: the launch dispatch matches
-X
-// check reads them from that.
+// them in this order, and "--help" prints their lines (from which a test
+// checks the run command's list).
 struct LaunchOption {
     std::string_view name;
     LaunchMode mode;
