@@ -147,7 +147,9 @@ GDBusMessage* DbusmenuGroupGuard::onMessage(GDBusConnection* connection, GDBusMe
     if (guarded == nullptr || path == nullptr || member == nullptr || std::string_view{guarded} != path) {
         return message;
     }
-    // A call may leave the interface out; the member alone then chooses the method.
+    // A call may leave the interface out. GDBus answers such a call to a
+    // registered object UnknownMethod itself, but the member alone names the
+    // method on the wire, so it is guarded all the same.
     if (interface != nullptr && kDbusmenuInterface != interface) return message;
     const auto limit = guardedGroupSize.load(std::memory_order_acquire);
     GVariant* body = g_dbus_message_get_body(message);
