@@ -5,8 +5,8 @@
 # tests add src/ itself.
 set(TOVELIN_CORE_FOLDERS app return store finder l10n diag text)
 set(TOVELIN_PLATFORM_INTERFACES
-  activation_token.hpp alert.hpp application.hpp clock.hpp dispatch.hpp file_location.hpp file_system.hpp
-  front_folder.hpp menu.hpp platform.hpp preferred_languages.hpp process.hpp services.hpp workspace.hpp)
+  activation_token.hpp alert.hpp application.hpp clock.hpp command_origin.hpp dispatch.hpp file_location.hpp
+  file_system.hpp front_folder.hpp menu.hpp platform.hpp preferred_languages.hpp process.hpp services.hpp workspace.hpp)
 
 set(TOVELIN_CORE_INCLUDE_DIR ${PROJECT_BINARY_DIR}/core-include)
 # Links only, each removed as a link (never followed): an interface taken off
