@@ -142,7 +142,8 @@ void startsFileManager(const char* handlerId, bool byActivation) {
     workspace.openFolderLocation(root.path(), ActivationToken{"token-3"});
 
     if (byActivation) {
-        ASSERT_TRUE(test::iterateUntil([&] { return services.shown().has_value(); }));
+        // A whole line: the file is made before its line is written.
+        ASSERT_TRUE(test::iterateUntil([&] { return services.shown().value_or("").ends_with("\n"); }));
         EXPECT_EQ(services.shown(), uriOf(root.path()) + "\n");
         EXPECT_FALSE(handler.received().has_value());
     } else {
