@@ -15,8 +15,8 @@
 #include "linux/private_session_bus.hpp"
 #include "linux/recording_folder_handler.hpp"
 #include "linux/scoped_variable.hpp"
-#include "platform/linux/session/dbus_workspace.hpp"
-#include "platform/linux/session/glib_ref.hpp"
+#include "glib_session/showing/dbus_workspace.hpp"
+#include "glib_session/glib_ref.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl {

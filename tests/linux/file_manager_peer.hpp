@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "linux/private_session_bus.hpp"
-#include "platform/linux/session/glib_ref.hpp"
+#include "glib_session/glib_ref.hpp"
 
 namespace tvl::test {
 

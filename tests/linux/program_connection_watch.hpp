@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/linux/session/glib_ref.hpp"
+#include "glib_session/glib_ref.hpp"
 
 namespace tvl::test {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "linux/scoped_variable.hpp"
-#include "platform/linux/session/glib_ref.hpp"
+#include "glib_session/glib_ref.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl::test {
