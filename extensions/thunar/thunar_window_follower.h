@@ -1,0 +1,6 @@
+#pragma once
+/* Follows Thunar's windows into the shared window table: the folder each shows, which one is active, and its end. */
+
+/* Starts following every window the application has now and every one it adds later. Called on Thunar's main
+   thread, once Thunar has called into the module; later calls do nothing. Never blocks. */
+void thunar_window_follower_start(void);
