@@ -15,6 +15,9 @@ namespace tvl::e2e {
 // The program's name on the bus and its application object, as the tests call them.
 inline constexpr const char* kProgramName = "io.github.tovelin.Tovelin";
 inline constexpr const char* kProgramPath = "/io/github/tovelin/Tovelin";
+// What our extensions publish inside a file manager, on its connection.
+inline constexpr const char* kExtensionWindowsPath = "/io/github/tovelin/Tovelin/FileManagerWindows";
+inline constexpr const char* kExtensionWindowsInterface = "io.github.tovelin.Tovelin.FileManagerWindows1";
 
 // The test's own connection to a private bus: private, not the process-wide
 // session connection, and closed when the object goes, so nothing in the
@@ -55,6 +58,8 @@ public:
     // Its OpenWindowsWithLocations, as it gives it; nothing on any error.
     std::optional<std::vector<FileManagerWindow>> openWindows();
 
+    // Our extension's OpenWindowsWithLocations, from the file manager's name; nothing on any error.
+    std::optional<std::vector<FileManagerWindow>> extensionWindows();
     // A uint32 property of any peer; nothing on any error.
     std::optional<guint32> uint32Property(const std::string& name, const std::string& path,
                                           const std::string& interface, const std::string& property);
