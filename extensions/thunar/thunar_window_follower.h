@@ -1,5 +1,5 @@
 #pragma once
-/* Follows Thunar's windows into the shared window table: the folder each shows, which one is active, and its end. */
+/* Follows Thunar's windows into the shared window table: the folder each shows, from the active tab and pane. */
 
 /* Starts following every window the application has now and every one it adds later. Called on Thunar's main
    thread, once Thunar has called into the module; later calls do nothing. Never blocks. */
