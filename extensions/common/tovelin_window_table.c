@@ -151,6 +151,13 @@ guint tovelin_window_table_show_page(TovelinWindowTable *table, gpointer window,
   if (entry == NULL)
     return TOVELIN_WINDOW_TABLE_UNCHANGED;
   gint index = find_page(entry, page);
+  if (index < 0 && page != NULL) {
+    /* A location told before the window had a page to put it on belongs to
+       the first page it shows. */
+    index = find_page(entry, NULL);
+    if (index >= 0)
+      g_array_index(entry->pages, TovelinPage, (guint)index).page = page;
+  }
   if (index < 0)
     index = add_page(entry, page); /* a new tab: its location follows */
   if (entry->shown == index)

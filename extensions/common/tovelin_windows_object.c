@@ -144,6 +144,10 @@ gboolean tovelin_windows_object_export(TovelinWindowsObject *object, GDBusConnec
   return TRUE;
 }
 
+gboolean tovelin_windows_object_is_heard(const TovelinWindowsObject *object) {
+  return object != NULL && object->listener_present;
+}
+
 static gboolean announce_changes(gpointer user_data) {
   TovelinWindowsObject *object = user_data;
   object->idle_source = 0;

@@ -34,6 +34,9 @@ gboolean tovelin_windows_object_export(TovelinWindowsObject *object, GDBusConnec
    from the next idle, once for all the changes made until then. */
 void tovelin_windows_object_changed(TovelinWindowsObject *object, guint change);
 
+/* Whether the listener's name has an owner, as last heard. */
+gboolean tovelin_windows_object_is_heard(const TovelinWindowsObject *object);
+
 /* token where it is short printable ASCII without spaces, else NULL. */
 const char *tovelin_checked_activation_token(const char *token);
 
