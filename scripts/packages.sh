@@ -22,7 +22,7 @@ install_packages() {
         return
     fi
     apt-get update -q >/dev/null || true
-    if ! DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"; then
+    if ! DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"; then
         echo "Could not install ${missing[*]}." >&2
         [ "$need" = optional ]
         return
@@ -34,6 +34,8 @@ install_packages() {
 # time, on X.
 build_packages=(cmake ninja-build g++ pkg-config libutf8proc-dev libglib2.0-dev libdbusmenu-glib-dev librsvg2-bin
                 libgdk-pixbuf-2.0-dev libxcb1-dev)
+# The file managers' extension development files: each module is built where its package is there.
+optional_build_packages=(libthunarx-3-dev)
 # gdbus, with which the run command sees whether Tovelin already runs.
 run_packages=(libglib2.0-bin)
 test_packages=(libgtest-dev libgmock-dev dbus-daemon desktop-file-utils libglib2.0-bin)
@@ -54,6 +56,8 @@ optional_test_packages+=(gnome-shell gjs)
 # the X11 focus test.
 optional_test_packages+=(xfwm4 openbox)
 # openbox also tells which window is in front, for tracking that follows focus.
+# Real Thunar, which loads the build's module in its end-to-end test.
+optional_test_packages+=(thunar)
 # The throwaway desktop of `scripts/run --demo`.
 demo_packages=(nautilus xvfb dbus-daemon scrot xdotool)
 # Its screenshots' captions, drawn with ImageMagick's convert where it is there.
