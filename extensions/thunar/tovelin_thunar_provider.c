@@ -18,10 +18,12 @@ THUNARX_DEFINE_TYPE_WITH_CODE(TovelinThunarProvider, tovelin_thunar_provider, G_
                               THUNARX_IMPLEMENT_INTERFACE(THUNARX_TYPE_MENU_PROVIDER,
                                                           tovelin_thunar_provider_menu_provider_init))
 
+/* Each call is also a chance to start following, should the first idle have come before the application. */
 static GList *no_file_menu_items(ThunarxMenuProvider *provider, GtkWidget *window, GList *files) {
   (void)provider;
   (void)window;
   (void)files;
+  thunar_window_follower_start();
   return NULL;
 }
 
@@ -29,6 +31,7 @@ static GList *no_folder_menu_items(ThunarxMenuProvider *provider, GtkWidget *win
   (void)provider;
   (void)window;
   (void)folder;
+  thunar_window_follower_start();
   return NULL;
 }
 
