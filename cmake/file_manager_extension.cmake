@@ -37,5 +37,8 @@ function(tovelin_file_manager_extension)
     include([[${PROJECT_SOURCE_DIR}/cmake/install_extension.cmake]])
   " COMPONENT ${component})
   set_property(GLOBAL APPEND PROPERTY TOVELIN_EXTENSION_PACKAGES "${ext_PACKAGE}:${component}:${ext_PKG_MODULE}")
+  # The folder it is read from, for the tests that lay their own over it.
+  string(TOUPPER "${ext_FILE_MANAGER}" variable)
+  set_property(GLOBAL PROPERTY TOVELIN_${variable}_EXTENSION_DIR "${system_folder}")
   set_property(GLOBAL APPEND PROPERTY TOVELIN_EXTENSION_MODULES "$<TARGET_FILE:${ext_TARGET}>")
 endfunction()
