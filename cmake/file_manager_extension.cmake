@@ -19,7 +19,7 @@ function(tovelin_file_manager_extension)
   endif()
 
   add_library(${ext_TARGET} MODULE ${ext_SOURCES})
-  set_target_properties(${ext_TARGET} PROPERTIES PREFIX "" C_VISIBILITY_PRESET hidden
+  set_target_properties(${ext_TARGET} PROPERTIES PREFIX "" C_VISIBILITY_PRESET hidden C_STANDARD 11 C_EXTENSIONS OFF
                         LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/extensions/${ext_PACKAGE})
   target_link_libraries(${ext_TARGET} PRIVATE tovelin_extension_common PkgConfig::${ext_TARGET}_PKG tovelin_warnings)
   # The loader needs nothing else from us: no other symbol reaches the host.

@@ -16,7 +16,7 @@
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
 #include "e2e/xvfb_display.hpp"
-#include "platform/linux/session/glib_ref.hpp"
+#include "glib_session/glib_ref.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl::e2e {

@@ -8,7 +8,7 @@
 
 #include "linux/main_context_wait.hpp"
 #include "linux/private_session_bus.hpp"
-#include "platform/linux/session/glib_ref.hpp"
+#include "glib_session/glib_ref.hpp"
 
 namespace {
 
