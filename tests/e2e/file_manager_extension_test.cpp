@@ -268,7 +268,12 @@ TEST_P(FileManagerExtension, PublishesTheFrontWindowsFolderAndPresentsTheWindowS
 
     // A second window, taken elsewhere.
     xdotool({"key", "--clearmodifiers", "ctrl+n"});
-    ASSERT_TRUE(waitFor([&] { return windows().size() == 2 && published().front != first; }, 20s));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto state = published();
+            return windows().size() == 2 && state.front != first && !state.frontFolder().empty();
+        },
+        20s));
     const std::string second = published().front;
     navigate("Charlie");
     ASSERT_TRUE(frontShows("Charlie"));
@@ -281,6 +286,8 @@ TEST_P(FileManagerExtension, PublishesTheFrontWindowsFolderAndPresentsTheWindowS
 
     // A tab in it, then back to the first tab, which still shows its folder.
     xdotool({"key", "--clearmodifiers", "ctrl+t"});
+    // The new tab shows the same folder; keys typed before it is there would go to the first.
+    ASSERT_TRUE(waitFor([&] { return published().windows[first].size() == 2; }, 20s));
     navigate("Delta");
     ASSERT_TRUE(frontShows("Delta"));
     xdotool({"key", "--clearmodifiers", "ctrl+Page_Up"});
