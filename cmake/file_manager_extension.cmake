@@ -5,7 +5,8 @@
 # it in its own component: into the file manager's extension folder when the
 # prefix is /usr (which the file manager reads), else under the prefix's
 # lib/tovelin/extensions/<package>, saying how to enable it there.
-# ENABLE_OTHERWISE may say @FOLDER@ for that folder.
+# ENABLE_OTHERWISE may say @FOLDER@ for that folder, @SYSTEM_FOLDER@ for the file
+# manager's and @MODULE@ for the module's file name.
 function(tovelin_file_manager_extension)
   cmake_parse_arguments(PARSE_ARGV 0 ext "" "TARGET;PKG_MODULE;FILE_MANAGER;PACKAGE;ENABLE_OTHERWISE;HOST_PACKAGE" "SOURCES")
   pkg_check_modules(${ext_TARGET}_PKG IMPORTED_TARGET ${ext_PKG_MODULE})
