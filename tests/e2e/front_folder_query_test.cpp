@@ -152,6 +152,47 @@ TEST_F(FrontFolderQueryOnBus, OnXTheFileManagersWindowInFrontNamesTheFolder) {
     EXPECT_EQ(query.askFrontFolder().folder, newer + "/");
 }
 
+TEST_F(FrontFolderQueryOnBus, OnXTheActivityManagersFolderCountsOnlyWhileTheFileManagersWindowIsInFront) {
+    if (!isInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    XvfbDisplay display;
+    ASSERT_FALSE(display.name().empty()) << display.errors();
+    X11Windows windows{display.name()};
+    ASSERT_TRUE(windows.connected());
+    BusClient client{bus.address()};
+    const auto process = client.callMethod("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                           "GetConnectionUnixProcessID",
+                                           g_variant_new("(s)", "org.freedesktop.FileManager1"), G_VARIANT_TYPE("(u)"));
+    ASSERT_TRUE(process);
+    guint32 fileManagerProcess = 0;
+    g_variant_get(process.get(), "(u)", &fileManagerProcess);
+    const auto a = folder("a");
+    fake.control("answer activity\nfocused " + fileUri(a) + "\n");
+
+    const auto fileManagers = windows.create();
+    windows.setCardinals(fileManagers, "_NET_WM_PID", {fileManagerProcess});
+    const auto others = windows.create();
+    windows.setCardinals(others, "_NET_WM_PID", {fileManagerProcess + 1});
+    const auto unnamed = windows.create();
+    struct Row {
+        const char* name;
+        std::vector<xcb_window_t> active;
+        FrontFolderAnswer expected;
+    };
+    const Row rows[] = {
+        {"the file manager's window", {fileManagers}, {a + "/", false}},
+        {"another program's window", {others}, kNoFolder},
+        {"a window that names no process", {unnamed}, {a + "/", false}},
+        {"no window focused", {}, kNoFolder},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        windows.setWindows(windows.root(), "_NET_ACTIVE_WINDOW", row.active);
+        windows.sync();
+        FrontFolderQuery onX{shown, std::make_unique<X11WindowStackReader>(display.name())};
+        EXPECT_EQ(onX.askFrontFolder(), row.expected);
+    }
+}
+
 TEST_F(FrontFolderQueryOnBus, FollowsNewWindowsNavigationsAndTheFolderJustShown) {
     const auto a = folder("a");
     const auto b = folder("b \u00E9");

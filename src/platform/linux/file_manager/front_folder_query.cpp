@@ -10,6 +10,9 @@
 #include <variant>
 #include <vector>
 
+#include "platform/linux/dbus/dbus_protocol.hpp"
+#include "platform/linux/dbus/dbus_reader.hpp"
+#include "platform/linux/file_manager/file_manager_interface.hpp"
 #include "platform/linux/file_manager/file_uri.hpp"
 #include "platform/linux/file_manager/focused_resource_reply.hpp"
 #include "platform/linux/file_manager/front_file_manager_window.hpp"
@@ -42,6 +45,23 @@ bool isLocalFolder(std::string_view uri) {
     const auto path = pathFromFileUri(uri);
     std::error_code error;
     return path && std::filesystem::is_directory(*path, error);
+}
+
+// The process of the file manager's name's owner, asked of the bus.
+DbusMethodCall fileManagerProcessQuery() {
+    return {.destination = kDbusBusName,
+            .path = kDbusBusPath,
+            .interface = kDbusBusInterface,
+            .member = "GetConnectionUnixProcessID",
+            .arguments = {kFileManagerName},
+            .noAutoStart = false};
+}
+
+// Its process id; nothing when the bus cannot tell.
+std::optional<std::uint32_t> processIn(const DbusMessage& reply) {
+    if (!reply.is(DbusMessageType::methodReturn) || reply.signature != "u") return std::nullopt;
+    DbusReader reader{reply.body, reply.bigEndian};
+    return reader.uint32();
 }
 
 // One spelling per location, so that the tracker compares them as text.
@@ -145,6 +165,19 @@ std::variant<FrontFolderAnswer, FrontFolderQuery::ReplyWindows> FrontFolderQuery
 FrontFolderAnswer FrontFolderQuery::readFocusedResource(const DbusMessage& reply, std::uint64_t ticket) {
     const auto uri = focusedResourceFrom(reply);
     if (!uri || !isLocalFolder(*uri)) return kNoFolder;
+    // The activity manager keeps the last resource after the file manager
+    // has gone, and reports every KDE program's: the file manager must still
+    // be there, and on X its window in front.
+    const auto process = bus.call(fileManagerProcessQuery(), kFileManagerCallTimeout);
+    const auto* processReply = std::get_if<DbusMessage>(&process);
+    if (processReply == nullptr) return kNoFolder;
+    const auto& error = processReply->errorName;
+    if (error == dbusErrorName(DbusError::nameHasNoOwner) || error == dbusErrorName(DbusError::serviceUnknown)) {
+        return kNoFolder;
+    }
+    if (windowStack && !frontMayBeFileManagers(windowStack->readActiveWindowProcess(), processIn(*processReply))) {
+        return kNoFolder;
+    }
     std::vector<FileManagerWindow> focused{{.id = kFocusedResourceKey, .locations = {normalisedLocation(*uri)}}};
     const std::lock_guard lock{mutex};
     if (ticket < lastApplied) return answerFor(tracker.lastFront());

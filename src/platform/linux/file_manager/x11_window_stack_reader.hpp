@@ -65,6 +65,11 @@ public:
     // waits; nothing when a read is under way or a look must ask the server.
     std::optional<X11WindowStack> readIfUnchanged(std::string_view owner);
 
+    // The focused window's process, as the window names it, within
+    // `timeout`; nothing when the server cannot be asked in that time.
+    std::optional<X11ActiveWindowProcess> readActiveWindowProcess(
+        std::chrono::milliseconds timeout = kWindowStackTimeout);
+
 private:
     class Connection;
     struct PendingConnect;
