@@ -18,7 +18,7 @@
 #include <map>
 #include <string>
 
-#include "platform/linux/session/wayland_wire.hpp"
+#include "glib_session/startup/wayland_wire.hpp"
 #include "fakes/fake_peer.hpp"
 
 namespace {

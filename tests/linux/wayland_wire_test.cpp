@@ -1,4 +1,4 @@
-#include "platform/linux/session/wayland_wire.hpp"
+#include "glib_session/startup/wayland_wire.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/session/wayland_startup_completion.hpp"
+#include "glib_session/startup/wayland_startup_completion.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl {

@@ -1,4 +1,4 @@
-#include "platform/linux/file_manager/front_folder_news.hpp"
+#include "linux/file_manager/front_folder_news.hpp"
 
 #include <gtest/gtest.h>
 

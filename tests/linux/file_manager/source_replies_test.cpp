@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/dbus/dbus_message.hpp"
-#include "platform/linux/file_manager/focused_resource_reply.hpp"
-#include "platform/linux/file_manager/window_properties.hpp"
-#include "platform/linux/session/glib_ref.hpp"
+#include "linux/dbus/dbus_message.hpp"
+#include "linux/file_manager/focused_resource_reply.hpp"
+#include "linux/file_manager/window_properties.hpp"
+#include "glib_session/glib_ref.hpp"
 
 namespace tvl {
 namespace {
