@@ -29,10 +29,11 @@ install_packages() {
     fi
 }
 
-# rsvg-convert (librsvg2-bin) renders the tray icon's sizes from its SVG; libxcb1-dev is there
-# for its headers only: libxcb itself is loaded at run time, on X.
+# rsvg-convert (librsvg2-bin) renders the tray icon's sizes from its SVG, and gdk-pixbuf reads
+# them back as pixels; libxcb1-dev is there for its headers only: libxcb itself is loaded at run
+# time, on X; libwayland-dev (with its scanner) for the client that ends an unused startup on Wayland.
 build_packages=(cmake ninja-build g++ pkg-config libutf8proc-dev libglib2.0-dev libdbusmenu-glib-dev librsvg2-bin
-                libxcb1-dev)
+                libgdk-pixbuf-2.0-dev libxcb1-dev libwayland-dev)
 # gdbus, with which the run command sees whether Tovelin already runs.
 run_packages=(libglib2.0-bin)
 test_packages=(libgtest-dev libgmock-dev dbus-daemon desktop-file-utils libglib2.0-bin)
