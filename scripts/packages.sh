@@ -58,7 +58,8 @@ optional_test_packages+=(xfwm4 openbox)
 demo_packages=(nautilus xvfb dbus-daemon scrot xdotool)
 # Its screenshots' captions, drawn with ImageMagick's convert where it is there.
 demo_optional_packages=(imagemagick)
-# The bench's baseline poller (bench/sd_bus_poller.c), and real Nautilus to poll.
-bench_packages=(libsystemd-dev nautilus xvfb)
+# The bench's baseline pollers (bench/sd_bus_poller.c), real Nautilus to poll, and openbox on Xvfb
+# for tracking on X.
+bench_packages=(libsystemd-dev nautilus xvfb openbox)
 # The libFuzzer targets: clang and its fuzzer runtime.
 fuzz_packages=(clang libclang-rt-14-dev)

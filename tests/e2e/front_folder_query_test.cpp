@@ -148,6 +148,19 @@ TEST_F(FrontFolderQueryOnBus, OnXTheFileManagersWindowInFrontNamesTheFolder) {
     windows.sync();
     // Another connection's window on top and focused does not count; the file manager's below it does.
     EXPECT_EQ(onX.askFrontFolder().folder, older + "/");
+    EXPECT_EQ(onX.askFrontFolder().folder, older + "/");
+
+    // The same reply, byte for byte, over a stack that changed: the answer
+    // follows the stack, once the X server's news has come.
+    const auto newerWindow = windows.create();
+    windows.setText(newerWindow, "_GTK_UNIQUE_BUS_NAME", owner);
+    windows.setText(newerWindow, "_GTK_WINDOW_OBJECT_PATH", "/w/2");
+    windows.setWindows(windows.root(), "_NET_CLIENT_LIST_STACKING", {fileManagers, newerWindow, impostor});
+    windows.sync();
+    EXPECT_TRUE(waitFor([&] { return onX.askFrontFolder().folder == newer + "/"; }, 10s));
+    windows.setAtoms(newerWindow, "_NET_WM_STATE", {"_NET_WM_STATE_HIDDEN"});
+    windows.sync();
+    EXPECT_TRUE(waitFor([&] { return onX.askFrontFolder().folder == older + "/"; }, 10s));
     // The same windows without the lookup: the newest.
     EXPECT_EQ(query.askFrontFolder().folder, newer + "/");
 }

@@ -29,6 +29,8 @@ xcb_window_t X11Windows::create() {
     return window;
 }
 
+void X11Windows::map(xcb_window_t window) { xcb_map_window(connection, window); }
+
 xcb_atom_t X11Windows::atom(std::string_view name) {
     auto* reply = xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr);

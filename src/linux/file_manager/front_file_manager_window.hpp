@@ -31,6 +31,8 @@ struct X11ClientWindow {
 struct X11WindowStack {
     std::optional<X11ClientWindow> active;
     std::vector<X11ClientWindow> stacking;
+
+    friend bool operator==(const X11WindowStack&, const X11WindowStack&) = default;
 };
 
 // The focused window (_NET_ACTIVE_WINDOW) and the process it names (_NET_WM_PID), when it names one.

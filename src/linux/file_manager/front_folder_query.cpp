@@ -190,9 +190,10 @@ FrontFolderAnswer FrontFolderQuery::readFocusedResource(const DbusMessage& reply
 
 std::variant<FrontFolderAnswer, FrontFolderQuery::ReplyWindows> FrontFolderQuery::readWindows(
     FrontFolderSource source, DbusMessage reply, std::uint64_t ticket) {
+    const auto stackVersion = standingWindowStackVersion();
     {
         const std::lock_guard lock{mutex};
-        if (ticket > lastApplied && lastReply && lastReply->isRepeatedBy(reply) && !shown.hasShown()) {
+        if (ticket > lastApplied && lastReply && lastReply->isRepeatedBy(reply, stackVersion) && !shown.hasShown()) {
             lastApplied = ticket;
             return answerFor(tracker.lastFront());
         }
@@ -216,25 +217,37 @@ std::variant<FrontFolderAnswer, FrontFolderQuery::ReplyWindows> FrontFolderQuery
                                   .signature = std::move(reply.signature),
                                   .bigEndian = reply.bigEndian,
                                   .body = std::move(reply.body),
-                                  .consultedWindowStack = consultsWindowStack},
+                                  .consultedWindowStack = consultsWindowStack,
+                                  .windowStackVersion = std::nullopt},
                         .locations = std::move(locations),
                         .reportedFront = std::move(reportedFront)};
+}
+
+std::optional<std::uint64_t> FrontFolderQuery::standingWindowStackVersion() {
+    {
+        const std::lock_guard lock{mutex};
+        if (!lastReply || !lastReply->consultedWindowStack) return std::nullopt;
+    }
+    return windowStack->versionIfUnchanged();
 }
 
 FrontFolderAnswer FrontFolderQuery::choose(ReplyWindows windows, std::uint64_t ticket) {
     // Read outside the lock: overlapping queries wait on the X server, not on
     // each other's replies. The reply's sender is the unique name that owns
     // the file manager's name: its windows say so.
-    std::optional<X11WindowStack> stack;
-    if (windows.reply.consultedWindowStack) stack = windowStack->read(windows.reply.sender);
-    return apply(std::move(windows), ticket, stack);
+    std::optional<X11WindowStackLook> look;
+    if (windows.reply.consultedWindowStack) look = windowStack->read(windows.reply.sender);
+    return apply(std::move(windows), ticket, look);
 }
 
 FrontFolderAnswer FrontFolderQuery::apply(ReplyWindows windows, std::uint64_t ticket,
-                                          const std::optional<X11WindowStack>& stack) {
+                                          const std::optional<X11WindowStackLook>& look) {
     std::optional<std::string> frontWindow;
     if (windows.reportedFront && !windows.reportedFront->empty()) frontWindow = *windows.reportedFront;
-    if (stack) frontWindow = frontFileManagerWindow(*stack, windows.reply.sender, windows.locations);
+    if (look) {
+        frontWindow = frontFileManagerWindow(look->stack, windows.reply.sender, windows.locations);
+        windows.reply.windowStackVersion = look->version;
+    }
 
     const std::lock_guard lock{mutex};
     if (ticket < lastApplied) return answerFor(tracker.lastFront());
@@ -323,8 +336,8 @@ void FrontFolderQuery::answerOnMainLoop(DbusCallResult result, CallInFlight call
         return;
     }
     // What the X server showed at the last look, when it has reported no change since, costs no wait.
-    if (const auto stack = windowStack->readIfUnchanged(windows.reply.sender)) {
-        call.answered(apply(std::move(windows), call.ticket, stack));
+    if (const auto look = windowStack->readIfUnchanged(windows.reply.sender)) {
+        call.answered(apply(std::move(windows), call.ticket, look));
         return;
     }
     // The X server may be slow to answer: it is read on a background thread.

@@ -72,7 +72,9 @@ private:
     std::pair<FrontFolderSource, DbusCallResult> askSources();
     // Reads the window stack, when the windows ask for it, and applies them.
     FrontFolderAnswer choose(ReplyWindows windows, std::uint64_t ticket);
-    FrontFolderAnswer apply(ReplyWindows windows, std::uint64_t ticket, const std::optional<X11WindowStack>& stack);
+    FrontFolderAnswer apply(ReplyWindows windows, std::uint64_t ticket, const std::optional<X11WindowStackLook>& look);
+    // The window stack's version when the last guess drew on it and the X server has reported no change since.
+    std::optional<std::uint64_t> standingWindowStackVersion();
     // What the main loop's connection shows: news, or the call's reply.
     void onReadable();
     void onDeadline();
@@ -100,17 +102,21 @@ private:
     std::uint64_t lastIssued = 0;
     std::uint64_t lastApplied = 0;
     // The last reply the tracker took, as it came. The same bytes again, with
-    // no show since and no window stack to consult, make the same guess: the
-    // windows are then neither parsed nor compared.
+    // no show since and the window stack as it was (or none consulted), make
+    // the same guess: the windows are then neither parsed nor compared.
     struct AppliedReply {
         std::string sender;
         std::string signature;
         bool bigEndian = false;
         std::string body;
         bool consultedWindowStack = false;
+        // The version of the stack the guess was drawn from, when one was seen.
+        std::optional<std::uint64_t> windowStackVersion;
 
-        bool isRepeatedBy(const DbusMessage& reply) const {
-            return !consultedWindowStack && reply.bigEndian == bigEndian && reply.sender == sender &&
+        // `stackVersion`: the window stack's as it stands, when known without a look.
+        bool isRepeatedBy(const DbusMessage& reply, std::optional<std::uint64_t> stackVersion) const {
+            const bool sameStack = !consultedWindowStack || (windowStackVersion && stackVersion == windowStackVersion);
+            return sameStack && reply.bigEndian == bigEndian && reply.sender == sender &&
                    reply.signature == signature && reply.body == body;
         }
     };
