@@ -31,9 +31,9 @@ install_packages() {
 
 # rsvg-convert (librsvg2-bin) renders the tray icon's sizes from its SVG, and gdk-pixbuf reads
 # them back as pixels; libxcb1-dev is there for its headers only: libxcb itself is loaded at run
-# time, on X.
+# time, on X; libwayland-dev (with its scanner) for the client that ends an unused startup on Wayland.
 build_packages=(cmake ninja-build g++ pkg-config libutf8proc-dev libglib2.0-dev libdbusmenu-glib-dev librsvg2-bin
-                libgdk-pixbuf-2.0-dev libxcb1-dev)
+                libgdk-pixbuf-2.0-dev libxcb1-dev libwayland-dev)
 # The file managers' extensions, each built only where its development files are.
 optional_build_packages=(libgtk-3-dev libnemo-extension-dev libcaja-extension-dev)
 # gdbus, with which the run command sees whether Tovelin already runs.
@@ -62,7 +62,8 @@ optional_test_packages+=(nemo caja)
 demo_packages=(nautilus xvfb dbus-daemon scrot xdotool)
 # Its screenshots' captions, drawn with ImageMagick's convert where it is there.
 demo_optional_packages=(imagemagick)
-# The bench's baseline poller (bench/sd_bus_poller.c), and real Nautilus to poll.
-bench_packages=(libsystemd-dev nautilus xvfb)
+# The bench's baseline pollers (bench/sd_bus_poller.c), real Nautilus to poll, and openbox on Xvfb
+# for tracking on X.
+bench_packages=(libsystemd-dev nautilus xvfb openbox)
 # The libFuzzer targets: clang and its fuzzer runtime.
 fuzz_packages=(clang libclang-rt-14-dev)

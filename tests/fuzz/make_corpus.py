@@ -135,6 +135,50 @@ NAUTILUS_WINDOWS = [
 ]
 
 
+def write_windows(w, windows):
+    w.u32(0)
+    length_at = len(w.data) - 4
+    w.pad(8)
+    start = len(w.data)
+    for window, locations in windows:
+        w.pad(8)
+        w.string(window)
+        w.u32(0)
+        inner_at = len(w.data) - 4
+        inner_start = len(w.data)
+        for location in locations:
+            w.string(location)
+        w.data[inner_at:inner_at + 4] = struct.pack(">I" if w.big else "<I", len(w.data) - inner_start)
+    w.data[length_at:length_at + 4] = struct.pack(">I" if w.big else "<I", len(w.data) - start)
+
+
+def extension_properties(windows, front, big=False):
+    """The extension module's answer to GetAll: a{sv} with both properties."""
+    w = Wire(big)
+    w.u32(0)
+    length_at = len(w.data) - 4
+    w.pad(8)
+    start = len(w.data)
+    w.pad(8)
+    w.string("OpenWindowsWithLocations")
+    w.signature("a{sas}")
+    write_windows(w, windows)
+    w.pad(8)
+    w.string("FrontWindow")
+    w.signature("s")
+    w.string(front)
+    w.data[length_at:length_at + 4] = struct.pack(">I" if big else "<I", len(w.data) - start)
+    return reply(3, bytes(w.data), "a{sv}", OWNER, big)
+
+
+def focus_changed(uri):
+    w = Wire()
+    for text in (uri, "inode/directory", "Projects"):
+        w.string(text)
+    return message(4, 12, [(1, "o", "/SLC"), (2, "s", "org.kde.ActivityManager.SLC"), (3, "s", "focusChanged"),
+                           (7, "s", ":1.4"), (8, "g", "sss")], bytes(w.data))
+
+
 def window_list(windows, big=False, serial=3, sender=OWNER):
     return reply(serial, windows_body(windows, big), "v", sender, big)
 
@@ -173,6 +217,15 @@ def main():
     write("dbus_message", "error-unknown-property",
           error(3, "org.freedesktop.DBus.Error.InvalidArgs", text="No such property"))
     write("dbus_message", "signal-name-acquired", name_acquired())
+    extension_windows = [("/io/github/tovelin/Tovelin/FileManagerWindows/window/%d" % n, locations)
+                         for n, (_, locations) in enumerate(NAUTILUS_WINDOWS, start=1)]
+    write("dbus_message", "extension-windows",
+          extension_properties(extension_windows, extension_windows[1][0]))
+    write("dbus_message", "extension-windows-big-endian",
+          extension_properties(extension_windows, "", big=True))
+    write("dbus_message", "focused-resource", reply(3, one_string("file:///home/u/Projects"), "s"))
+    write("dbus_message", "focus-changed", focus_changed("file:///home/u/Projects"))
+
     write("dbus_message", "reply-name-owner", reply(2, one_string(OWNER), "s", BUS))
     write("dbus_message", "reply-variant-string", reply(3, b"\x01s\0\0" + one_string("x"), "v"))
     write("dbus_message", "unknown-header-field",
@@ -285,32 +338,6 @@ def main():
         ("space-after-bad-lead", b"\xf0\xe2\x80\xa8\xff\xe2\x80\xa8\x80"),
     ]:
         write("text", name, data)
-
-    # A compositor's events: a registry listing, the sync's done, and damage.
-    def wl_string(text):
-        b = text.encode() + b"\0"
-        return struct.pack("<I", len(b)) + b + b"\0" * (-len(b) % 4)
-
-    def wl_message(obj, opcode, args):
-        return struct.pack("<II", obj, ((8 + len(args)) << 16) | opcode) + args
-
-    def wl_global(name, interface, version):
-        return wl_message(2, 0, struct.pack("<I", name) + wl_string(interface) + struct.pack("<I", version))
-
-    listing = wl_global(1, "wl_compositor", 6) + wl_global(2, "gtk_shell1", 5) + wl_message(3, 0, struct.pack("<I", 7))
-    for name, data in [
-        ("registry-and-done", listing),
-        ("error", wl_message(1, 0, struct.pack("<II", 1, 2) + wl_string("invalid object"))),
-        ("cut-short", listing[:-5]),
-        ("size-below-header", struct.pack("<II", 2, (4 << 16))),
-        ("size-not-aligned", struct.pack("<II", 2, (13 << 16)) + b"\0" * 8),
-        ("string-without-nul", wl_message(2, 0, struct.pack("<II", 1, 4) + b"abcd" + struct.pack("<I", 1))),
-        ("string-longer-than-message", wl_message(2, 0, struct.pack("<II", 1, 400) + b"abcd")),
-        ("null-string", wl_message(2, 0, struct.pack("<III", 1, 0, 1))),
-        # Found by fuzzing: a string of NULs was read as text.
-        ("string-with-inner-nul", wl_message(2, 0, struct.pack("<II", 1, 4) + b"\0" * 4 + struct.pack("<I", 1))),
-    ]:
-        write("wayland_events", name, data)
 
 
 if __name__ == "__main__":

@@ -4,14 +4,14 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <wayland-client.h>
 
 #include <cerrno>
-#include <cstdint>
+#include <cstdarg>
 #include <cstring>
 #include <optional>
-#include <string_view>
 
-#include "glib_session/startup/wayland_wire.hpp"
+#include "gtk_shell1_startup-client-protocol.h"
 
 namespace tvl {
 
@@ -19,124 +19,119 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// A registry lists a few dozen globals; more than this is not a compositor.
-constexpr std::size_t kMostBytesRead = 64 * 1024;
+// The library reports a broken compositor on standard error; the program prints nothing.
+void silentLog(const char* /*format*/, va_list /*arguments*/) {}
 
-constexpr std::uint32_t kRegistry = 2;
-constexpr std::uint32_t kFirstSync = 3;
-constexpr std::uint32_t kGtkShell = 4;
-constexpr std::uint32_t kSecondSync = 5;
+// Connected without waiting, so that a compositor whose queue of clients is
+// full refuses at once instead of holding the caller.
+int connectTo(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address.sun_path) return -1;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 // One client connection; every wait ends at one deadline.
 class Connection {
 public:
     Connection(const std::string& path, SteadyClock::time_point deadline) : deadline{deadline} {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (path.empty() || path.size() >= sizeof address.sun_path) return;
-        std::memcpy(address.sun_path, path.data(), path.size());
-        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0) return;
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) close();
+        wl_log_set_handler_client(silentLog);
+        const int fd = connectTo(path);
+        // The display owns the socket from here on, even when it fails.
+        if (fd >= 0) display = wl_display_connect_to_fd(fd);
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
-    ~Connection() { close(); }
-
-    bool send(std::string_view bytes) {
-        while (fd >= 0 && !bytes.empty()) {
-            const auto sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            if (sent > 0) {
-                bytes.remove_prefix(static_cast<std::size_t>(sent));
-            } else if (sent < 0 && (errno == EAGAIN || errno == EINTR)) {
-                if (!wait(POLLOUT)) return false;
-            } else {
-                return false;
-            }
-        }
-        return fd >= 0;
+    ~Connection() {
+        if (shell != nullptr) gtk_shell1_destroy(shell);
+        if (registry != nullptr) wl_registry_destroy(registry);
+        if (display != nullptr) wl_display_disconnect(display);
     }
 
-    // Reads messages until `done` says so; false on an error event, a
-    // malformed stream, the end of the stream or the deadline.
-    template <typename Done>
-    bool readUntil(Done done) {
-        bool finished = false;
-        bool failed = false;
-        const auto each = [&](const wayland::Message& message) {
-            if (message.object == wayland::kDisplay && message.opcode == wayland::kDisplayError) failed = true;
-            if (!failed && !finished) finished = done(message);
-        };
-        while (fd >= 0) {
-            const auto taken = wayland::splitMessages(pending, each);
-            if (!taken || failed) return false;
-            pending.erase(0, *taken);
-            if (finished) return true;
-            if (!wait(POLLIN)) return false;
-            char buffer[4096];
-            const auto got = ::recv(fd, buffer, sizeof buffer, 0);
-            if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-            if (got <= 0) return false;
-            read += static_cast<std::size_t>(got);
-            if (read > kMostBytesRead) return false;
-            pending.append(buffer, static_cast<std::size_t>(got));
-        }
-        return false;
+    // Lists the compositor's globals; true once it has, with gtk_shell1 among them.
+    bool findShell() {
+        if (display == nullptr) return false;
+        registry = wl_display_get_registry(display);
+        static constexpr wl_registry_listener kListener{.global = onGlobal, .global_remove = onGlobalRemove};
+        wl_registry_add_listener(registry, &kListener, this);
+        return roundTrip() && shellName.has_value();
+    }
+
+    // Version 1 has set_startup_id; the round trip after it says the compositor has read it.
+    bool endStartup(const std::string& token) {
+        shell = static_cast<gtk_shell1*>(wl_registry_bind(registry, *shellName, &gtk_shell1_interface, 1));
+        gtk_shell1_set_startup_id(shell, token.c_str());
+        return roundTrip();
     }
 
 private:
+    static void onGlobal(void* data, wl_registry* /*registry*/, std::uint32_t name, const char* interface,
+                         std::uint32_t /*version*/) {
+        auto* self = static_cast<Connection*>(data);
+        if (interface != nullptr && std::strcmp(interface, gtk_shell1_interface.name) == 0) self->shellName = name;
+    }
+    static void onGlobalRemove(void* /*data*/, wl_registry* /*registry*/, std::uint32_t /*name*/) {}
+    static void onDone(void* data, wl_callback* /*callback*/, std::uint32_t /*serial*/) {
+        *static_cast<bool*>(data) = true;
+    }
+
+    // wl_display_roundtrip without waiting past the deadline: a sync, then
+    // reads until its done event, each read within what is left.
+    bool roundTrip() {
+        bool done = false;
+        wl_callback* callback = wl_display_sync(display);
+        static constexpr wl_callback_listener kListener{.done = onDone};
+        wl_callback_add_listener(callback, &kListener, &done);
+        bool ok = true;
+        while (ok && !done) ok = readOnce();
+        wl_callback_destroy(callback);
+        return ok && done && wl_display_get_error(display) == 0;
+    }
+
+    bool readOnce() {
+        while (wl_display_prepare_read(display) != 0) {
+            if (wl_display_dispatch_pending(display) < 0) return false;
+        }
+        while (wl_display_flush(display) < 0) {
+            if (errno != EAGAIN || !wait(POLLOUT)) {
+                wl_display_cancel_read(display);
+                return false;
+            }
+        }
+        if (!wait(POLLIN)) {
+            wl_display_cancel_read(display);
+            return false;
+        }
+        return wl_display_read_events(display) == 0 && wl_display_dispatch_pending(display) >= 0;
+    }
+
     bool wait(short events) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
         if (left.count() <= 0) return false;
-        pollfd polled{fd, events, 0};
+        pollfd polled{wl_display_get_fd(display), events, 0};
         return ::poll(&polled, 1, static_cast<int>(left.count())) > 0 && (polled.revents & events) != 0;
     }
-    void close() {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
 
-    int fd = -1;
     const SteadyClock::time_point deadline;
-    std::string pending;
-    std::size_t read = 0;
+    wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
+    gtk_shell1* shell = nullptr;
+    std::optional<std::uint32_t> shellName;
 };
-
-bool isDone(const wayland::Message& message, std::uint32_t callback) {
-    return message.object == callback && message.opcode == wayland::kCallbackDone;
-}
 
 }  // namespace
 
 bool completeStartupOnWayland(const std::string& socketPath, const std::string& token,
                               std::chrono::milliseconds budget) {
     Connection connection{socketPath, SteadyClock::now() + budget};
-    if (!connection.send(wayland::message(wayland::kDisplay, wayland::kDisplayGetRegistry,
-                                          wayland::Arguments{}.uint(kRegistry)) +
-                         wayland::message(wayland::kDisplay, wayland::kDisplaySync,
-                                          wayland::Arguments{}.uint(kFirstSync)))) {
-        return false;
-    }
-    std::optional<std::uint32_t> shellName;
-    const bool listed = connection.readUntil([&](const wayland::Message& message) {
-        if (message.object == kRegistry && message.opcode == wayland::kRegistryGlobal) {
-            wayland::ArgumentReader arguments{message.arguments};
-            const auto name = arguments.uint();
-            const auto interface = arguments.string();
-            if (name && interface && *interface == wayland::kGtkShell) shellName = *name;
-        }
-        return isDone(message, kFirstSync);
-    });
-    if (!listed || !shellName) return false;
-    // Version 1 has set_startup_id; the sync after it says the compositor has read it.
-    const auto bind = wayland::message(
-        kRegistry, wayland::kRegistryBind,
-        wayland::Arguments{}.uint(*shellName).string(wayland::kGtkShell).uint(1).uint(kGtkShell));
-    const auto complete =
-        wayland::message(kGtkShell, wayland::kGtkShellSetStartupId, wayland::Arguments{}.string(token));
-    const auto sync = wayland::message(wayland::kDisplay, wayland::kDisplaySync, wayland::Arguments{}.uint(kSecondSync));
-    return connection.send(bind + complete + sync) &&
-           connection.readUntil([](const wayland::Message& message) { return isDone(message, kSecondSync); });
+    return connection.findShell() && connection.endStartup(token);
 }
 
 std::string waylandSocketPath(const char* display, const char* runtimeDirectory) {
