@@ -1,14 +1,16 @@
 # tovelin_file_manager_extension(TARGET <target> SOURCES <file>... PKG_MODULE <pkg-config name>
 #                                [FOLDER_VARIABLE <its variable naming the folder, extensiondir unless given>]
-#                                FILE_MANAGER <name shown> PACKAGE <Debian package> ENABLE_OTHERWISE <text>)
+#                                FILE_MANAGER <name shown> PACKAGE <Debian package> ENABLE_OTHERWISE <text>
+#                                HOST_PACKAGE <the file manager's Debian package>)
 # Builds a file manager's module where its development files are, and installs
 # it in its own component: into the file manager's extension folder when the
 # prefix is /usr (which the file manager reads), else under the prefix's
 # lib/tovelin/extensions/<package>, saying how to enable it there.
-# ENABLE_OTHERWISE may say @FOLDER@ for that folder.
+# ENABLE_OTHERWISE may say @FOLDER@ for that folder, @SYSTEM_FOLDER@ for the file
+# manager's and @MODULE@ for the module's file name.
 function(tovelin_file_manager_extension)
-  cmake_parse_arguments(PARSE_ARGV 0 ext "" "TARGET;PKG_MODULE;FOLDER_VARIABLE;FILE_MANAGER;PACKAGE;ENABLE_OTHERWISE"
-                        "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 0 ext ""
+                        "TARGET;PKG_MODULE;FOLDER_VARIABLE;FILE_MANAGER;PACKAGE;ENABLE_OTHERWISE;HOST_PACKAGE" "SOURCES")
   if(NOT ext_FOLDER_VARIABLE)
     set(ext_FOLDER_VARIABLE extensiondir)
   endif()
@@ -24,16 +26,14 @@ function(tovelin_file_manager_extension)
   endif()
 
   add_library(${ext_TARGET} MODULE ${ext_SOURCES})
-  # The folder it is read from, also for the end-to-end tests, which put the build's module there.
-  set_target_properties(${ext_TARGET} PROPERTIES PREFIX "" C_VISIBILITY_PRESET hidden
-                        LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/extensions/${ext_PACKAGE}
-                        TOVELIN_SYSTEM_FOLDER "${system_folder}")
+  set_target_properties(${ext_TARGET} PROPERTIES PREFIX "" C_VISIBILITY_PRESET hidden C_STANDARD 11 C_EXTENSIONS OFF
+                        LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/extensions/${ext_PACKAGE})
   target_link_libraries(${ext_TARGET} PRIVATE tovelin_extension_common PkgConfig::${ext_TARGET}_PKG tovelin_warnings)
   # The loader needs nothing else from us: no other symbol reaches the host.
   target_link_options(${ext_TARGET} PRIVATE LINKER:--no-undefined LINKER:--as-needed)
 
-  string(TOUPPER "${ext_PACKAGE}" component)
-  string(REPLACE "-" "_" component "${component}")
+  # The component is the file manager's name: the Debian package's settings are CPACK_DEBIAN_<NAME>_...
+  set(component "${ext_FILE_MANAGER}")
   install(CODE "
     set(TOVELIN_EXTENSION_MODULE [[$<TARGET_FILE:${ext_TARGET}>]])
     set(TOVELIN_EXTENSION_SYSTEM_FOLDER [[${system_folder}]])
@@ -43,6 +43,14 @@ function(tovelin_file_manager_extension)
     set(TOVELIN_STRIP [[${CMAKE_STRIP}]])
     include([[${PROJECT_SOURCE_DIR}/cmake/install_extension.cmake]])
   " COMPONENT ${component})
-  set_property(GLOBAL APPEND PROPERTY TOVELIN_EXTENSION_PACKAGES "${ext_PACKAGE}:${component}:${ext_PKG_MODULE}")
-  set_property(GLOBAL APPEND PROPERTY TOVELIN_EXTENSION_MODULES "$<TARGET_FILE:${ext_TARGET}>")
+  # A package of its own needs its own copyright and changelog.
+  install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${ext_PACKAGE} COMPONENT ${component})
+  set_property(GLOBAL APPEND PROPERTY TOVELIN_EXTENSION_COMPONENTS "${component}")
+  set_property(GLOBAL PROPERTY TOVELIN_EXTENSION_${component}_PACKAGE "${ext_PACKAGE}")
+  set_property(GLOBAL PROPERTY TOVELIN_EXTENSION_${component}_HOST_PACKAGE "${ext_HOST_PACKAGE}")
+  set_property(GLOBAL PROPERTY TOVELIN_EXTENSION_${component}_MODULE "$<TARGET_FILE:${ext_TARGET}>")
+  set_property(GLOBAL PROPERTY TOVELIN_EXTENSION_${component}_MODULE_NAME "${ext_TARGET}.so")
+  # The folder the file manager reads it from, for the tests.
+  set_property(GLOBAL PROPERTY TOVELIN_EXTENSION_${component}_FOLDER "${system_folder}")
 endfunction()

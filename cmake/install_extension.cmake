@@ -18,6 +18,8 @@ if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
                  "it is loaded once ${TOVELIN_EXTENSION_FILE_MANAGER} is restarted.")
 else()
   string(REPLACE "@FOLDER@" "${folder}" enable "${TOVELIN_EXTENSION_ENABLE_OTHERWISE}")
+  string(REPLACE "@SYSTEM_FOLDER@" "${TOVELIN_EXTENSION_SYSTEM_FOLDER}" enable "${enable}")
+  string(REPLACE "@MODULE@" "${name}" enable "${enable}")
   message(STATUS "Installed the ${TOVELIN_EXTENSION_FILE_MANAGER} extension into ${folder}, which "
                  "${TOVELIN_EXTENSION_FILE_MANAGER} does not read by itself: ${enable}")
 endif()

@@ -12,9 +12,6 @@ inline constexpr const char* kFakeWaylandCompositorProgram = TOVELIN_FAKE_WAYLAN
 inline constexpr const char* kCmakeProgram = TOVELIN_CMAKE_COMMAND;
 // A GTK menu bar built from an exported menu model (tests/e2e/gtk_menu_bar.py).
 inline constexpr const char* kGtkMenuBarScript = TOVELIN_GTK_MENU_BAR_SCRIPT;
-// Thunar's module as built (empty where it was not), and the one folder Thunar loads modules from.
-inline constexpr const char* kThunarModulePath = TOVELIN_THUNAR_MODULE_PATH;
-inline constexpr const char* kThunarModulesFolder = TOVELIN_THUNAR_MODULES_FOLDER;
 // The build tree the tests belong to, and where it was configured to install the session module.
 inline constexpr const char* kBuildDirectory = TOVELIN_BUILD_DIR;
 inline constexpr const char* kConfiguredModulePath = TOVELIN_CONFIGURED_MODULE_PATH;

@@ -10,7 +10,6 @@
 #include "e2e/child_process.hpp"
 #include "e2e/environment.hpp"
 #include "e2e/mount_namespace.hpp"
-#include "e2e/programs.hpp"
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
 #include "e2e/x11_windows.hpp"
@@ -21,6 +20,9 @@ namespace tvl::e2e {
 namespace {
 
 constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
+// Thunar's module as built (empty where it was not), and the one folder Thunar loads modules from.
+constexpr const char* kThunarModulePath = TOVELIN_THUNAR_EXTENSION_PATH;
+constexpr const char* kThunarModulesFolder = TOVELIN_THUNAR_EXTENSION_DIR;
 
 // Real Thunar with our module, under openbox on a virtual display and a
 // private bus. Thunar loads modules from its own folder only, so the build's
