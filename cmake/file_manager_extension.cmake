@@ -49,6 +49,7 @@ function(tovelin_file_manager_extension)
   set_property(GLOBAL APPEND PROPERTY TOVELIN_EXTENSION_COMPONENTS "${component}")
   set_property(GLOBAL PROPERTY TOVELIN_EXTENSION_${component}_PACKAGE "${ext_PACKAGE}")
   set_property(GLOBAL PROPERTY TOVELIN_EXTENSION_${component}_HOST_PACKAGE "${ext_HOST_PACKAGE}")
+  set_property(GLOBAL PROPERTY TOVELIN_EXTENSION_${component}_PKG_MODULE "${ext_PKG_MODULE}")
   set_property(GLOBAL PROPERTY TOVELIN_EXTENSION_${component}_MODULE "$<TARGET_FILE:${ext_TARGET}>")
   set_property(GLOBAL PROPERTY TOVELIN_EXTENSION_${component}_MODULE_NAME "${ext_TARGET}.so")
   # The folder the file manager reads it from, for the tests.
