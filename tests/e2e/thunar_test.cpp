@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "e2e/child_process.hpp"
 #include "e2e/environment.hpp"
 #include "e2e/mount_namespace.hpp"
+#include "e2e/programs.hpp"
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
 #include "e2e/x11_windows.hpp"
@@ -69,7 +71,8 @@ protected:
             .set("DISPLAY", display->name())
             .set("GDK_BACKEND", "x11")
             .set("GTK_A11Y", "none")
-            .set("NO_AT_BRIDGE", "1");
+            .set("NO_AT_BRIDGE", "1")
+            .set("TVL_DATA_DIR", root / "data");
     }
 
     std::unique_ptr<ChildProcess> start(std::vector<std::string> arguments) const {
@@ -159,6 +162,18 @@ protected:
         return false;
     }
 
+    // What the program's probe prints: the front window's folder.
+    std::string probe() const {
+        const auto run = runToEnd(
+            {.arguments = {kTovelinProgram, "--probe-finder"}, .environment = environment(), .passAsFd3 = -1}, 10s);
+        return run.status == 0 ? run.out : "(status " + std::to_string(run.status.value_or(-1)) + ") " + run.err;
+    }
+
+    std::string saved() const {
+        const std::string file = root / "data/last-folder.txt";
+        return std::filesystem::exists(file) ? readFile(file) : "";
+    }
+
     bool presentFolder(const std::string& location, const std::string& token) {
         const auto reply =
             client.callMethod(kFileManagerName, kExtensionWindowsPath, kExtensionWindowsInterface, "PresentFolder",
@@ -241,6 +256,49 @@ TEST_F(ThunarExtension, PresentFolderBringsTheWindowShowingItForwardWithoutAddin
     EXPECT_FALSE(client.callMethod(kFileManagerName, kExtensionWindowsPath, kExtensionWindowsInterface,
                                    "PresentFolder", g_variant_new("(us)", 7u, ""), G_VARIANT_TYPE("(b)")));
     EXPECT_EQ(shown().size(), 2U);
+}
+
+// The program reads the extension's object on Thunar's connection: its probe
+// and its tracking follow the front window through navigations and windows.
+TEST_F(ThunarExtension, TheProgramFollowsTheFrontWindowsFolder) {
+    waitForWindows({"Alpha"}, "Alpha");
+    EXPECT_EQ(probe(), "FINDER_PATH=" + (root / "Alpha") + "/\n");
+
+    ChildProcess tovelin{{.arguments = {kTovelinProgram}, .environment = environment(), .passAsFd3 = -1}};
+    EXPECT_TRUE(waitFor([&] { return saved() == root / "Alpha" + "/\n"; }, 10s)) << tovelin.standardError();
+    // The start's return shows Alpha; whichever window shows it is in front.
+    ASSERT_TRUE(waitFor([&] { return activeShows("Alpha"); }, 10s)) << activeTitle();
+
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        const char* folder;
+    };
+    const Step steps[] = {
+        {"a navigation", [&] { navigate("Bravo"); }, "Bravo"},
+        {"a new window, then a navigation in it",
+         [&] {
+             const auto before = thunarWindows().size();
+             keys({"key", "--clearmodifiers", "ctrl+n"});
+             ASSERT_TRUE(waitFor([&] { return thunarWindows().size() == before + 1; }, 10s));
+             ASSERT_TRUE(waitFor([&] { return activeShows("Bravo"); }, 10s)) << activeTitle();
+             navigate("Charlie");
+         },
+         "Charlie"},
+        {"a new tab", [&] { keys({"key", "--clearmodifiers", "ctrl+t"}); navigate("Delta"); }, "Delta"},
+        {"back to the first tab", [&] { keys({"key", "--clearmodifiers", "ctrl+Page_Up"}); }, "Charlie"},
+        {"another window to the front", [&] { ASSERT_TRUE(activate("Bravo")); }, "Bravo"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        const std::string expected = root / step.folder + "/\n";
+        EXPECT_TRUE(waitFor([&] { return probe() == "FINDER_PATH=" + expected; }, 10s)) << probe();
+        EXPECT_TRUE(waitFor([&] { return saved() == expected; }, 10s)) << saved();
+    }
+    tovelin.terminate(5s);
+    EXPECT_EQ(tovelin.standardOutput(), "");
+    EXPECT_EQ(tovelin.standardError(), "");
 }
 
 TEST_F(ThunarExtension, AClosedWindowLeavesTheList) {
