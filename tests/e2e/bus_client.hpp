@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e/environment.hpp"
+#include "linux/file_manager/extension_windows_interface.hpp"
 #include "linux/file_manager/front_location_tracker.hpp"
 #include "glib_session/glib_ref.hpp"
 
@@ -15,9 +16,6 @@ namespace tvl::e2e {
 // The program's name on the bus and its application object, as the tests call them.
 inline constexpr const char* kProgramName = "io.github.tovelin.Tovelin";
 inline constexpr const char* kProgramPath = "/io/github/tovelin/Tovelin";
-// What our extensions publish inside a file manager, on its connection.
-inline constexpr const char* kExtensionWindowsPath = "/io/github/tovelin/Tovelin/FileManagerWindows";
-inline constexpr const char* kExtensionWindowsInterface = "io.github.tovelin.Tovelin.FileManagerWindows1";
 
 // The test's own connection to a private bus: private, not the process-wide
 // session connection, and closed when the object goes, so nothing in the

@@ -9,8 +9,9 @@
 // The control file is read again on every call, one setting per line:
 //   answer windows | deny | wrong-type | no-property | hang |
 //          extension | extension-elsewhere | activity         (default windows)
-//   show-folders opens | records | hang                      (default opens)
+//   show-folders opens | records | hang | quits              (default opens)
 //   application offers | absent                              (default offers)
+//   present-folder presents | declines | absent              (default absent)
 //   window OBJECT_PATH [URI ...]                             (newest first)
 //   window-after-show N OBJECT_PATH [URI ...]
 //   front-window KEY                                         (default none)
@@ -30,7 +31,11 @@
 // shown only raises its window (nothing changes), any other gets a new newest
 // window, written back to the control file. Each shown URI is appended to
 // SHOWN_LOG as one line, after the control file. "show-folders" rules Open
-// and the new-window action as well; "hang" never answers any of them.
+// and the new-window action as well; "hang" never answers any of them;
+// "quits" leaves the bus at once without an answer, giving up its names, as
+// a file manager that dies on being started. "present-folder" is our
+// extension's PresentFolder: "presents" answers true when a window shows the
+// folder (false otherwise), "declines" always false, "absent" has no such object.
 // Application.Open shows its URIs as ShowFolders does; the "new-window" action
 // always opens a new window on the home folder; with "absent" both answer
 // UnknownMethod, as from a file manager without that interface. A
@@ -43,13 +48,14 @@
 // property query received, so tests wait on events instead of time; and one
 // line for each request to show, naming the call and its token as received:
 //   ShowFolders startup=ID | Open startup=ID token=TOKEN |
-//   ActivateAction new-window startup=ID token=TOKEN
+//   ActivateAction new-window startup=ID token=TOKEN | PresentFolder token=TOKEN
 // ("startup" the startup id, or the platform data's desktop-startup-id;
 // "token" its activation-token).
 
 #include <gio/gio.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -78,10 +84,14 @@ constexpr const char* kExtensionInterface = "io.github.tovelin.Tovelin.FileManag
 constexpr const char* kActivityManagerName = "org.kde.ActivityManager";
 constexpr const char* kActivityManagerPath = "/SLC";
 
+// Its properties, read as the query reads them, and its method, which shows a folder.
 constexpr const char* kExtensionIntrospection = R"(<node>
   <interface name="org.freedesktop.DBus.Properties">
     <method name="Get"><arg type="s" name="interface_name" direction="in"/><arg type="s" name="property_name" direction="in"/><arg type="v" name="value" direction="out"/></method>
     <method name="GetAll"><arg type="s" name="interface_name" direction="in"/><arg type="a{sv}" name="properties" direction="out"/></method>
+  </interface>
+  <interface name="io.github.tovelin.Tovelin.FileManagerWindows1">
+    <method name="PresentFolder"><arg type="s" name="uri" direction="in"/><arg type="s" name="activation_token" direction="in"/><arg type="b" name="presented" direction="out"/></method>
   </interface>
 </node>)";
 
@@ -91,6 +101,7 @@ constexpr const char* kActivityManagerIntrospection = R"(<node>
     <signal name="focusChanged"><arg name="uri" type="s"/><arg name="mimetype" type="s"/><arg name="title" type="s"/></signal>
   </interface>
 </node>)";
+
 
 constexpr const char* kApplicationIntrospection = R"(<node>
   <interface name="org.freedesktop.Application">
@@ -123,6 +134,7 @@ struct Control {
     std::string answer = "windows";
     std::string showFolders = "opens";
     std::string application = "offers";
+    std::string presentFolder = "absent";
     std::vector<Window> windows;
     std::vector<std::pair<unsigned, Window>> windowsAfterShow;
     std::string frontWindow;
@@ -162,6 +174,8 @@ Control readControl(const std::string& path) {
             words >> control.frontWindow;
         } else if (keyword == "focused") {
             words >> control.focused;
+        } else if (keyword == "present-folder") {
+            words >> control.presentFolder;
         } else if (keyword == "window" || keyword == "window-after-show") {
             unsigned queries = 0;
             if (keyword != "window") words >> queries;
@@ -184,7 +198,8 @@ void writeControl(const std::string& path, const Control& control) {
         std::ofstream out{temporary, std::ios::trunc};
         out << "answer " << control.answer << "\n"
             << "show-folders " << control.showFolders << "\n"
-            << "application " << control.application << "\n";
+            << "application " << control.application << "\n"
+            << "present-folder " << control.presentFolder << "\n";
         if (!control.frontWindow.empty()) out << "front-window " << control.frontWindow << "\n";
         if (!control.focused.empty()) out << "focused " << control.focused << "\n";
         const auto writeWindow = [&out](const Window& window) {
@@ -256,6 +271,7 @@ std::string tokensIn(GVariant* platformData) {
 // Shows `shown` as the control says; false when the call is to hang.
 bool show(FakeFileManager& fake, const std::vector<std::string>& shown, bool alwaysNewWindow) {
     auto control = readControl(fake.controlPath);
+    if (control.showFolders == "quits") std::exit(0);
     if (control.showFolders == "hang") return false;
     if (control.showFolders == "opens") {
         bool changed = false;
@@ -329,6 +345,29 @@ void applicationCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
     } else {
         g_dbus_method_invocation_return_value(invocation, nullptr);
     }
+}
+
+void presentFolderCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                       GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+    auto& fake = *static_cast<FakeFileManager*>(data);
+    const auto control = readControl(fake.controlPath);
+    if (control.presentFolder == "absent" || g_strcmp0(method, "PresentFolder") != 0) {
+        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownObject",
+                                                   "No such object");
+        return;
+    }
+    const gchar* uri = nullptr;
+    const gchar* token = nullptr;
+    g_variant_get(parameters, "(&s&s)", &uri, &token);
+    say(("PresentFolder token=" + std::string{token}).c_str());
+    bool presented = false;
+    if (control.presentFolder == "presents") {
+        for (const auto& window : control.windows) {
+            if (!window.uris.empty() && window.uris.front() == uri) presented = true;
+        }
+    }
+    if (presented) appendLine(fake.shownLogPath, uri);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", presented));
 }
 
 void getProperty(FakeFileManager& fake, GVariant* parameters, GDBusMethodInvocation* invocation) {
@@ -424,6 +463,7 @@ const GDBusInterfaceVTable kVTable = {onMethodCall, nullptr, nullptr, {}};
 const GDBusInterfaceVTable kExtensionVTable = {extensionCall, nullptr, nullptr, {}};
 const GDBusInterfaceVTable kActivityManagerVTable = {activityManagerCall, nullptr, nullptr, {}};
 const GDBusInterfaceVTable kApplicationVTable = {applicationCall, nullptr, nullptr, {}};
+const GDBusInterfaceVTable kPresentFolderVTable = {presentFolderCall, nullptr, nullptr, {}};
 
 // The other connection, with the activity manager's name owned before the
 // file manager's is asked for, so both are there by the time "ready" is said.
@@ -457,6 +497,8 @@ void onBusAcquired(GDBusConnection* connection, const gchar*, gpointer data) {
     // Asked for before the file manager's name, so it is owned by the time "ready" is said.
     g_dbus_connection_register_object(connection, kApplicationPath, fake.applicationIntrospection.get()->interfaces[0],
                                       &kApplicationVTable, &fake, nullptr, nullptr);
+    g_dbus_connection_register_object(connection, kExtensionPath, fake.extensionIntrospection.get()->interfaces[1],
+                                      &kPresentFolderVTable, &fake, nullptr, nullptr);
     g_bus_own_name_on_connection(connection, kApplicationName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, nullptr,
                                  nullptr, nullptr);
     // Properties is ours too, so that a query can be refused, hung or answered wrongly.
