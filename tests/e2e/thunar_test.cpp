@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "e2e/bus_client.hpp"
 #include "e2e/child_process.hpp"
+#include "e2e/desktop_programs.hpp"
 #include "e2e/environment.hpp"
 #include "e2e/mount_namespace.hpp"
 #include "e2e/programs.hpp"
@@ -296,6 +298,71 @@ TEST_F(ThunarExtension, TheProgramFollowsTheFrontWindowsFolder) {
         EXPECT_TRUE(waitFor([&] { return probe() == "FINDER_PATH=" + expected; }, 10s)) << probe();
         EXPECT_TRUE(waitFor([&] { return saved() == expected; }, 10s)) << saved();
     }
+    tovelin.terminate(5s);
+    EXPECT_EQ(tovelin.standardOutput(), "");
+    EXPECT_EQ(tovelin.standardError(), "");
+}
+
+// Returns with the real program: each opens the front window's folder by
+// bringing the window that shows it forward, in front of another program, and
+// adds no window; New File Manager Window adds exactly one.
+TEST_F(ThunarExtension, EachReturnBringsTheFrontWindowsFolderForwardWithoutAddingAWindow) {
+    if (!isInstalled("gjs")) GTEST_SKIP() << "gjs is not installed (Debian package gjs)";
+    waitForWindows({"Alpha"}, "Alpha");
+    const auto other = startOtherProgram(root.path(), "Another program", environment());
+    ASSERT_TRUE(waitFor([&] { return !linesOf(xdotool({"search", "--name", "^Another program$"}).out).empty(); }, 10s))
+        << other->standardError();
+    ASSERT_TRUE(activate("Alpha"));
+
+    ChildProcess tovelin{{.arguments = {kTovelinProgram}, .environment = environment(), .passAsFd3 = -1}};
+    EXPECT_TRUE(waitFor([&] { return saved() == root / "Alpha" + "/\n"; }, 10s)) << tovelin.standardError();
+    EXPECT_TRUE(waitFor([&] { return activeShows("Alpha"); }, 10s)) << activeTitle();
+    EXPECT_EQ(thunarWindows().size(), 1U);
+
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        const char* folder;
+        std::size_t windows;
+    };
+    const Step steps[] = {
+        {"a navigation", [&] { navigate("Bravo"); }, "Bravo", 1},
+        {"a new window, then a navigation in it",
+         [&] {
+             keys({"key", "--clearmodifiers", "ctrl+n"});
+             ASSERT_TRUE(waitFor([&] { return thunarWindows().size() == 2; }, 10s));
+             ASSERT_TRUE(waitFor([&] { return activeShows("Bravo"); }, 10s)) << activeTitle();
+             navigate("Charlie");
+         },
+         "Charlie", 2},
+        {"a new tab", [&] { keys({"key", "--clearmodifiers", "ctrl+t"}); navigate("Delta"); }, "Delta", 2},
+        {"another window to the front", [&] { ASSERT_TRUE(activate("Bravo")); }, "Bravo", 2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        ASSERT_TRUE(waitFor([&] { return saved() == root / step.folder + "/\n"; }, 10s)) << saved();
+        // The user goes to another program, then returns.
+        const auto others = linesOf(xdotool({"search", "--name", "^Another program$"}).out);
+        ASSERT_FALSE(others.empty());
+        ASSERT_EQ(xdotool({"windowactivate", "--sync", others.front()}).status, 0);
+        ASSERT_TRUE(waitFor([&] { return activeTitle() == "Another program"; }, 10s)) << activeTitle();
+        const auto returned = std::chrono::steady_clock::now();
+        client.activate();
+        EXPECT_TRUE(waitFor([&] { return activeShows(step.folder); }, 10s)) << activeTitle();
+        EXPECT_EQ(thunarWindows().size(), step.windows);
+        EXPECT_EQ(shown().size(), step.windows);
+        // Past the debounce before the next return.
+        waitUntilInstant(returned + 950ms);
+    }
+
+    EXPECT_TRUE(client.activateAction("new-window"));
+    EXPECT_TRUE(waitFor([&] { return thunarWindows().size() == 3; }, 10s)) << thunarWindows().size();
+    EXPECT_TRUE(waitFor([&] { return shown().size() == 3; }, 10s));
+    // A second window for the same request would come within moments of the first.
+    waitUntilInstant(std::chrono::steady_clock::now() + 1s);
+    EXPECT_EQ(thunarWindows().size(), 3U);
+
     tovelin.terminate(5s);
     EXPECT_EQ(tovelin.standardOutput(), "");
     EXPECT_EQ(tovelin.standardError(), "");
