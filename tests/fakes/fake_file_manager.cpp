@@ -9,8 +9,9 @@
 // The control file is read again on every call, one setting per line:
 //   answer windows | deny | wrong-type | no-property | hang |
 //          extension | extension-elsewhere | activity         (default windows)
-//   show-folders opens | records | hang                      (default opens)
+//   show-folders opens | records | hang | quits              (default opens)
 //   application offers | absent                              (default offers)
+//   present-folder presents | declines | absent              (default absent)
 //   window OBJECT_PATH [URI ...]                             (newest first)
 //   window-after-show N OBJECT_PATH [URI ...]
 //   front-window KEY                                         (default none)
@@ -30,7 +31,11 @@
 // shown only raises its window (nothing changes), any other gets a new newest
 // window, written back to the control file. Each shown URI is appended to
 // SHOWN_LOG as one line, after the control file. "show-folders" rules Open
-// and the new-window action as well; "hang" never answers any of them.
+// and the new-window action as well; "hang" never answers any of them;
+// "quits" leaves the bus at once without an answer, giving up its names, as
+// a file manager that dies on being started. "present-folder" is our
+// extension's PresentFolder: "presents" answers true when a window shows the
+// folder (false otherwise), "declines" always false, "absent" has no such object.
 // Application.Open shows its URIs as ShowFolders does; the "new-window" action
 // always opens a new window on the home folder; with "absent" both answer
 // UnknownMethod, as from a file manager without that interface. A
@@ -43,12 +48,13 @@
 // property query received, so tests wait on events instead of time; and one
 // line for each request to show, naming the call and its token as received:
 //   ShowFolders startup=ID | Open startup=ID token=TOKEN |
-//   ActivateAction new-window startup=ID token=TOKEN
+//   ActivateAction new-window startup=ID token=TOKEN | PresentFolder token=TOKEN
 // ("startup" the startup id, or the platform data's desktop-startup-id;
 // "token" its activation-token).
 
 #include <gio/gio.h>
 
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -82,6 +88,13 @@ constexpr const char* kExtensionIntrospection = R"(<node>
   <interface name="org.freedesktop.DBus.Properties">
     <method name="Get"><arg type="s" name="interface_name" direction="in"/><arg type="s" name="property_name" direction="in"/><arg type="v" name="value" direction="out"/></method>
     <method name="GetAll"><arg type="s" name="interface_name" direction="in"/><arg type="a{sv}" name="properties" direction="out"/></method>
+  </interface>
+</node>)";
+
+// Our extension's method, on the same object as its properties.
+constexpr const char* kPresentFolderIntrospection = R"(<node>
+  <interface name="io.github.tovelin.Tovelin.FileManagerWindows1">
+    <method name="PresentFolder"><arg type="s" name="uri" direction="in"/><arg type="s" name="activation_token" direction="in"/><arg type="b" name="presented" direction="out"/></method>
   </interface>
 </node>)";
 
@@ -123,6 +136,7 @@ struct Control {
     std::string answer = "windows";
     std::string showFolders = "opens";
     std::string application = "offers";
+    std::string presentFolder = "absent";
     std::vector<Window> windows;
     std::vector<std::pair<unsigned, Window>> windowsAfterShow;
     std::string frontWindow;
@@ -135,6 +149,7 @@ struct FakeFileManager {
     GlibRef<GDBusNodeInfo> introspection;
     GlibRef<GDBusNodeInfo> applicationIntrospection;
     GlibRef<GDBusNodeInfo> extensionIntrospection;
+    GlibRef<GDBusNodeInfo> presentFolderIntrospection;
     GlibRef<GDBusNodeInfo> activityManagerIntrospection;
     // Another connection of the same process, as another program's would be.
     GlibRef<GDBusConnection> elsewhere;
@@ -158,6 +173,8 @@ Control readControl(const std::string& path) {
             words >> control.showFolders;
         } else if (keyword == "application") {
             words >> control.application;
+        } else if (keyword == "present-folder") {
+            words >> control.presentFolder;
         } else if (keyword == "front-window") {
             words >> control.frontWindow;
         } else if (keyword == "focused") {
@@ -184,7 +201,8 @@ void writeControl(const std::string& path, const Control& control) {
         std::ofstream out{temporary, std::ios::trunc};
         out << "answer " << control.answer << "\n"
             << "show-folders " << control.showFolders << "\n"
-            << "application " << control.application << "\n";
+            << "application " << control.application << "\n"
+            << "present-folder " << control.presentFolder << "\n";
         if (!control.frontWindow.empty()) out << "front-window " << control.frontWindow << "\n";
         if (!control.focused.empty()) out << "focused " << control.focused << "\n";
         const auto writeWindow = [&out](const Window& window) {
@@ -256,6 +274,7 @@ std::string tokensIn(GVariant* platformData) {
 // Shows `shown` as the control says; false when the call is to hang.
 bool show(FakeFileManager& fake, const std::vector<std::string>& shown, bool alwaysNewWindow) {
     auto control = readControl(fake.controlPath);
+    if (control.showFolders == "quits") std::exit(0);
     if (control.showFolders == "hang") return false;
     if (control.showFolders == "opens") {
         bool changed = false;
@@ -407,6 +426,29 @@ void extensionCall(GDBusConnection* connection, const gchar*, const gchar*, cons
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(a{sv})", &all));
 }
 
+void presentFolderCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                   GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+    auto& fake = *static_cast<FakeFileManager*>(data);
+    const auto control = readControl(fake.controlPath);
+    if (control.presentFolder == "absent" || g_strcmp0(method, "PresentFolder") != 0) {
+        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownObject",
+                                                   "No such object");
+        return;
+    }
+    const gchar* uri = nullptr;
+    const gchar* token = nullptr;
+    g_variant_get(parameters, "(&s&s)", &uri, &token);
+    say(("PresentFolder token=" + std::string{token}).c_str());
+    bool presented = false;
+    if (control.presentFolder == "presents") {
+        for (const auto& window : control.windows) {
+            if (!window.uris.empty() && window.uris.front() == uri) presented = true;
+        }
+    }
+    if (presented) appendLine(fake.shownLogPath, uri);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", presented));
+}
+
 void activityManagerCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
                          GDBusMethodInvocation* invocation, gpointer data) {
     auto& fake = *static_cast<FakeFileManager*>(data);
@@ -424,6 +466,7 @@ const GDBusInterfaceVTable kVTable = {onMethodCall, nullptr, nullptr, {}};
 const GDBusInterfaceVTable kExtensionVTable = {extensionCall, nullptr, nullptr, {}};
 const GDBusInterfaceVTable kActivityManagerVTable = {activityManagerCall, nullptr, nullptr, {}};
 const GDBusInterfaceVTable kApplicationVTable = {applicationCall, nullptr, nullptr, {}};
+const GDBusInterfaceVTable kPresentFolderVTable = {presentFolderCall, nullptr, nullptr, {}};
 
 // The other connection, with the activity manager's name owned before the
 // file manager's is asked for, so both are there by the time "ready" is said.
@@ -454,6 +497,9 @@ void onBusAcquired(GDBusConnection* connection, const gchar*, gpointer data) {
     connectElsewhere(fake);
     g_dbus_connection_register_object(connection, kExtensionPath, fake.extensionIntrospection.get()->interfaces[0],
                                       &kExtensionVTable, &fake, nullptr, nullptr);
+    g_dbus_connection_register_object(connection, kExtensionPath,
+                                      fake.presentFolderIntrospection.get()->interfaces[0], &kPresentFolderVTable,
+                                      &fake, nullptr, nullptr);
     // Asked for before the file manager's name, so it is owned by the time "ready" is said.
     g_dbus_connection_register_object(connection, kApplicationPath, fake.applicationIntrospection.get()->interfaces[0],
                                       &kApplicationVTable, &fake, nullptr, nullptr);
@@ -480,6 +526,8 @@ int main(int argc, char** argv) {
         GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kApplicationIntrospection, nullptr));
     fake.extensionIntrospection =
         GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kExtensionIntrospection, nullptr));
+    fake.presentFolderIntrospection =
+        GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kPresentFolderIntrospection, nullptr));
     fake.activityManagerIntrospection =
         GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kActivityManagerIntrospection, nullptr));
 
