@@ -149,7 +149,8 @@ protected:
 
         ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
         ASSERT_TRUE(client.connected());
-        ASSERT_TRUE(listener.ready());
+        listener = std::make_unique<Listener>(bus.address());
+        ASSERT_TRUE(listener->ready());
         display = std::make_unique<XvfbDisplay>();
         ASSERT_FALSE(display->name().empty()) << "Xvfb did not start: " << display->errors();
         windowManager = start({"openbox"});
@@ -186,6 +187,7 @@ protected:
         return linesOf(xdotool({"search", "--onlyvisible", "--class", GetParam().windowClass}).out);
     }
     std::string activeWindowName() const {
+        // Read where the window manager says it: _NET_ACTIVE_WINDOW.
         const auto lines = linesOf(xdotool({"getactivewindow", "getwindowname"}).out);
         return lines.empty() ? "" : lines.front();
     }
@@ -221,8 +223,10 @@ protected:
     // folder (shown before the extension heard of a listener), a change saying so was heard.
     ::testing::AssertionResult frontShows(const std::string& name, bool announced = true) {
         const std::string uri = fileUri(root / name);
-        if (waitFor([&] { return published().frontFolder() == uri && (!announced || listener.heard("'" + uri + "'")); },
-                    20s)) {
+        const auto done = [&] {
+            return published().frontFolder() == uri && (!announced || (listener && listener->heard("'" + uri + "'")));
+        };
+        if (waitFor(done, 20s)) {
             return ::testing::AssertionSuccess();
         }
         const auto state = published();
@@ -250,7 +254,8 @@ protected:
     test::TemporaryDirectory root;
     SessionBus bus;
     BusClient client{bus.address()};
-    Listener listener{bus.address()};
+    // Owns Tovelin's name in its place, so the extension announces its changes.
+    std::unique_ptr<Listener> listener;
     std::unique_ptr<XvfbDisplay> display;
     std::unique_ptr<ChildProcess> windowManager;
     std::unique_ptr<ChildProcess> fileManager;

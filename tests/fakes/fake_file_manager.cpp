@@ -54,8 +54,8 @@
 
 #include <gio/gio.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -84,12 +84,15 @@ constexpr const char* kExtensionInterface = "io.github.tovelin.Tovelin.FileManag
 constexpr const char* kActivityManagerName = "org.kde.ActivityManager";
 constexpr const char* kActivityManagerPath = "/SLC";
 
-// Its properties, read as the query reads them, and its method, which shows a folder.
 constexpr const char* kExtensionIntrospection = R"(<node>
   <interface name="org.freedesktop.DBus.Properties">
     <method name="Get"><arg type="s" name="interface_name" direction="in"/><arg type="s" name="property_name" direction="in"/><arg type="v" name="value" direction="out"/></method>
     <method name="GetAll"><arg type="s" name="interface_name" direction="in"/><arg type="a{sv}" name="properties" direction="out"/></method>
   </interface>
+</node>)";
+
+// Our extension's method, on the same object as its properties.
+constexpr const char* kPresentFolderIntrospection = R"(<node>
   <interface name="io.github.tovelin.Tovelin.FileManagerWindows1">
     <method name="PresentFolder"><arg type="s" name="uri" direction="in"/><arg type="s" name="activation_token" direction="in"/><arg type="b" name="presented" direction="out"/></method>
   </interface>
@@ -101,7 +104,6 @@ constexpr const char* kActivityManagerIntrospection = R"(<node>
     <signal name="focusChanged"><arg name="uri" type="s"/><arg name="mimetype" type="s"/><arg name="title" type="s"/></signal>
   </interface>
 </node>)";
-
 
 constexpr const char* kApplicationIntrospection = R"(<node>
   <interface name="org.freedesktop.Application">
@@ -147,6 +149,7 @@ struct FakeFileManager {
     GlibRef<GDBusNodeInfo> introspection;
     GlibRef<GDBusNodeInfo> applicationIntrospection;
     GlibRef<GDBusNodeInfo> extensionIntrospection;
+    GlibRef<GDBusNodeInfo> presentFolderIntrospection;
     GlibRef<GDBusNodeInfo> activityManagerIntrospection;
     // Another connection of the same process, as another program's would be.
     GlibRef<GDBusConnection> elsewhere;
@@ -170,12 +173,12 @@ Control readControl(const std::string& path) {
             words >> control.showFolders;
         } else if (keyword == "application") {
             words >> control.application;
+        } else if (keyword == "present-folder") {
+            words >> control.presentFolder;
         } else if (keyword == "front-window") {
             words >> control.frontWindow;
         } else if (keyword == "focused") {
             words >> control.focused;
-        } else if (keyword == "present-folder") {
-            words >> control.presentFolder;
         } else if (keyword == "window" || keyword == "window-after-show") {
             unsigned queries = 0;
             if (keyword != "window") words >> queries;
@@ -347,29 +350,6 @@ void applicationCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
     }
 }
 
-void presentFolderCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                       GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
-    auto& fake = *static_cast<FakeFileManager*>(data);
-    const auto control = readControl(fake.controlPath);
-    if (control.presentFolder == "absent" || g_strcmp0(method, "PresentFolder") != 0) {
-        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownObject",
-                                                   "No such object");
-        return;
-    }
-    const gchar* uri = nullptr;
-    const gchar* token = nullptr;
-    g_variant_get(parameters, "(&s&s)", &uri, &token);
-    say(("PresentFolder token=" + std::string{token}).c_str());
-    bool presented = false;
-    if (control.presentFolder == "presents") {
-        for (const auto& window : control.windows) {
-            if (!window.uris.empty() && window.uris.front() == uri) presented = true;
-        }
-    }
-    if (presented) appendLine(fake.shownLogPath, uri);
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", presented));
-}
-
 void getProperty(FakeFileManager& fake, GVariant* parameters, GDBusMethodInvocation* invocation) {
     const gchar* interface = nullptr;
     const gchar* property = nullptr;
@@ -446,6 +426,29 @@ void extensionCall(GDBusConnection* connection, const gchar*, const gchar*, cons
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(a{sv})", &all));
 }
 
+void presentFolderCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                   GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+    auto& fake = *static_cast<FakeFileManager*>(data);
+    const auto control = readControl(fake.controlPath);
+    if (control.presentFolder == "absent" || g_strcmp0(method, "PresentFolder") != 0) {
+        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownObject",
+                                                   "No such object");
+        return;
+    }
+    const gchar* uri = nullptr;
+    const gchar* token = nullptr;
+    g_variant_get(parameters, "(&s&s)", &uri, &token);
+    say(("PresentFolder token=" + std::string{token}).c_str());
+    bool presented = false;
+    if (control.presentFolder == "presents") {
+        for (const auto& window : control.windows) {
+            if (!window.uris.empty() && window.uris.front() == uri) presented = true;
+        }
+    }
+    if (presented) appendLine(fake.shownLogPath, uri);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", presented));
+}
+
 void activityManagerCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
                          GDBusMethodInvocation* invocation, gpointer data) {
     auto& fake = *static_cast<FakeFileManager*>(data);
@@ -494,11 +497,12 @@ void onBusAcquired(GDBusConnection* connection, const gchar*, gpointer data) {
     connectElsewhere(fake);
     g_dbus_connection_register_object(connection, kExtensionPath, fake.extensionIntrospection.get()->interfaces[0],
                                       &kExtensionVTable, &fake, nullptr, nullptr);
+    g_dbus_connection_register_object(connection, kExtensionPath,
+                                      fake.presentFolderIntrospection.get()->interfaces[0], &kPresentFolderVTable,
+                                      &fake, nullptr, nullptr);
     // Asked for before the file manager's name, so it is owned by the time "ready" is said.
     g_dbus_connection_register_object(connection, kApplicationPath, fake.applicationIntrospection.get()->interfaces[0],
                                       &kApplicationVTable, &fake, nullptr, nullptr);
-    g_dbus_connection_register_object(connection, kExtensionPath, fake.extensionIntrospection.get()->interfaces[1],
-                                      &kPresentFolderVTable, &fake, nullptr, nullptr);
     g_bus_own_name_on_connection(connection, kApplicationName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, nullptr,
                                  nullptr, nullptr);
     // Properties is ours too, so that a query can be refused, hung or answered wrongly.
@@ -522,6 +526,8 @@ int main(int argc, char** argv) {
         GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kApplicationIntrospection, nullptr));
     fake.extensionIntrospection =
         GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kExtensionIntrospection, nullptr));
+    fake.presentFolderIntrospection =
+        GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kPresentFolderIntrospection, nullptr));
     fake.activityManagerIntrospection =
         GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kActivityManagerIntrospection, nullptr));
 
