@@ -55,6 +55,8 @@ optional_test_packages+=(gnome-shell gjs)
 # Two X11 window managers, which judge focus stealing each in its own way, for
 # the X11 focus test.
 optional_test_packages+=(xfwm4 openbox)
+# Thunar, Nemo and Caja, real under Xvfb, for the returns to each of them.
+optional_test_packages+=(thunar nemo caja)
 # openbox also tells which window is in front, for tracking that follows focus.
 # The real file managers our extensions are loaded into.
 optional_test_packages+=(nemo caja)

@@ -174,5 +174,40 @@ TEST_F(FileManagersOnXvfb, ThunarStartedByDbusActivationOpensTheRememberedFolder
     EXPECT_FALSE(std::filesystem::exists(handled)) << "the default handler opened it too";
 }
 
+// Running, without our extension: the return is ShowFolders to the running
+// one, which opens a window on the folder; New File Manager Window adds
+// exactly one window, on the home folder.
+class RunningFileManagers : public FileManagersOnXvfb, public ::testing::WithParamInterface<const FileManager*> {};
+
+TEST_P(RunningFileManagers, AReturnOpensTheFolderAndNewFileManagerWindowAddsOneWindow) {
+    const FileManager& fileManager = *GetParam();
+    prepare(fileManager, fileManager.desktopId);
+    if (IsSkipped()) return;
+    const std::string started = folder(std::string{"tvl-started-"} + fileManager.package);
+    std::vector<std::string> command = fileManager.started;
+    command.push_back(started);
+    fileManagerProcess = std::make_unique<ChildProcess>(
+        ChildProcess::Options{.arguments = command, .environment = environment(), .passAsFd3 = -1});
+    ASSERT_TRUE(waitFor([&] { return client->hasOwner(kFileManagerName); }, 30s))
+        << fileManagerProcess->standardError();
+    ASSERT_TRUE(waitFor([&] { return windowsNamed("tvl-started-") == 1; }, 30s));
+    const std::string remembered = folder(std::string{"tvl-remembered-"} + fileManager.package);
+    remember(remembered);
+
+    startTovelin();
+    ASSERT_TRUE(waitFor([&] { return windowsNamed("tvl-remembered-") == 1; }, 30s)) << tovelin->standardError();
+    ASSERT_TRUE(waitFor([&] { return client->hasOwner(kProgramName); }, 10s));
+    const std::string homeName = std::filesystem::path{home}.filename();
+    const auto homeWindows = windowsNamed(homeName);
+    ASSERT_TRUE(client->activateAction("new-window"));
+
+    EXPECT_TRUE(waitFor([&] { return windowsNamed(homeName) == homeWindows + 1; }, 30s));
+    EXPECT_EQ(windowsNamed("tvl-remembered-"), 1U);
+    EXPECT_EQ(windowsNamed("tvl-started-"), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(ThunarNemoCaja, RunningFileManagers, ::testing::Values(&kThunar, &kNemo, &kCaja),
+                         [](const auto& row) { return std::string{row.param->name}; });
+
 }  // namespace
 }  // namespace tvl::e2e

@@ -10,7 +10,7 @@
 //   answer windows | deny | wrong-type | no-property | hang |
 //          extension | extension-elsewhere | activity         (default windows)
 //   show-folders opens | records | hang | quits              (default opens)
-//   application offers | absent                              (default offers)
+//   application offers | absent | released                   (default offers)
 //   present-folder presents | declines | absent              (default absent)
 //   window OBJECT_PATH [URI ...]                             (newest first)
 //   window-after-show N OBJECT_PATH [URI ...]
@@ -38,7 +38,9 @@
 // folder (false otherwise), "declines" always false, "absent" has no such object.
 // Application.Open shows its URIs as ShowFolders does; the "new-window" action
 // always opens a new window on the home folder; with "absent" both answer
-// UnknownMethod, as from a file manager without that interface. A
+// UnknownMethod, as from a file manager without that interface; with
+// "released" it gives up its application name at the next call it reads the
+// control for (a squatter may take it) and goes on serving the object. A
 // "window-after-show" is a window the user opens once N property queries have
 // been answered since the last show: listed first from then on, so that a test
 // can place the user's action between two queries of the program whatever
@@ -155,6 +157,7 @@ struct FakeFileManager {
     GlibRef<GDBusConnection> elsewhere;
     // Never answered while "hang" is set.
     std::vector<GlibRef<GDBusMethodInvocation>> hanging;
+    guint applicationNameOwner = 0;
     unsigned nextWindow = 1;
     unsigned queriesSinceShow = 0;
 };
@@ -191,6 +194,16 @@ Control readControl(const std::string& path) {
                 control.windowsAfterShow.emplace_back(queries, std::move(window));
             }
         }
+    }
+    return control;
+}
+
+// Gives up the application name once the control says so; the objects stay.
+Control readControlOf(FakeFileManager& fake) {
+    auto control = readControl(fake.controlPath);
+    if (control.application == "released" && fake.applicationNameOwner != 0) {
+        g_bus_unown_name(fake.applicationNameOwner);
+        fake.applicationNameOwner = 0;
     }
     return control;
 }
@@ -325,7 +338,7 @@ std::string homeUri() {
 void applicationCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                      GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
     auto& fake = *static_cast<FakeFileManager*>(data);
-    if (readControl(fake.controlPath).application == "absent") {
+    if (readControlOf(fake).application == "absent") {
         g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
                                                    "No such interface");
         return;
@@ -355,7 +368,7 @@ void getProperty(FakeFileManager& fake, GVariant* parameters, GDBusMethodInvocat
     const gchar* property = nullptr;
     g_variant_get(parameters, "(&s&s)", &interface, &property);
     say("get");
-    const auto control = readControl(fake.controlPath);
+    const auto control = readControlOf(fake);
     const unsigned answeredSinceShow = fake.queriesSinceShow++;
     const bool known = g_strcmp0(interface, kInterface) == 0 && g_strcmp0(property, kWindowsProperty) == 0;
     const bool lacksProperty = control.answer == "no-property" || control.answer == "extension" ||
@@ -503,8 +516,9 @@ void onBusAcquired(GDBusConnection* connection, const gchar*, gpointer data) {
     // Asked for before the file manager's name, so it is owned by the time "ready" is said.
     g_dbus_connection_register_object(connection, kApplicationPath, fake.applicationIntrospection.get()->interfaces[0],
                                       &kApplicationVTable, &fake, nullptr, nullptr);
-    g_bus_own_name_on_connection(connection, kApplicationName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, nullptr,
-                                 nullptr, nullptr);
+    fake.applicationNameOwner = g_bus_own_name_on_connection(connection, kApplicationName,
+                                                             G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, nullptr,
+                                                             nullptr, nullptr);
     // Properties is ours too, so that a query can be refused, hung or answered wrongly.
     for (GDBusInterfaceInfo** info = fake.introspection.get()->interfaces; *info != nullptr; ++info) {
         g_dbus_connection_register_object(connection, kPath, *info, &kVTable, &fake, nullptr, nullptr);

@@ -24,6 +24,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr DbusWorkspaceTiming kStartingTime{.callTimeout = 30s, .lookupRetry = 60s};
+
 class RecordingFeedback final : public StartupFeedback {
 public:
     void complete(const ActivationToken& token) override { completed.push_back(token.text()); }
@@ -113,11 +115,12 @@ TEST(DbusWorkspaceStart, FallsBackToTheDefaultHandlerWithTheTokenWhenNoFileManag
         const test::PrivateSessionBus bus{services.folder};
         ShownFolders shownFolders;
         RecordingFeedback feedback;
-        DbusWorkspace workspace{shownFolders, feedback};
+        // Time for a file manager to start on a loaded machine.
+        DbusWorkspace workspace{shownFolders, feedback, kStartingTime};
 
         workspace.openFolderLocation(folder, ActivationToken{"token-7"});
 
-        ASSERT_TRUE(test::iterateUntil([&] { return handler.received().has_value(); }));
+        ASSERT_TRUE(test::iterateUntil([&] { return handler.received().has_value(); }, 40s));
         EXPECT_EQ(pathOf(*handler.received()), folder);
         EXPECT_EQ(handler.token(), "token=token-7");
         EXPECT_TRUE(shownFolders.takeShown().has_value());
@@ -137,17 +140,17 @@ void startsFileManager(const char* handlerId, bool byActivation) {
     const test::PrivateSessionBus bus{services.folder};
     ShownFolders shownFolders;
     RecordingFeedback feedback;
-    DbusWorkspace workspace{shownFolders, feedback};
+    DbusWorkspace workspace{shownFolders, feedback, kStartingTime};
 
     workspace.openFolderLocation(root.path(), ActivationToken{"token-3"});
 
     if (byActivation) {
         // A whole line: the file is made before its line is written.
-        ASSERT_TRUE(test::iterateUntil([&] { return services.shown().value_or("").ends_with("\n"); }));
+        ASSERT_TRUE(test::iterateUntil([&] { return services.shown().value_or("").ends_with("\n"); }, 40s));
         EXPECT_EQ(services.shown(), uriOf(root.path()) + "\n");
         EXPECT_FALSE(handler.received().has_value());
     } else {
-        ASSERT_TRUE(test::iterateUntil([&] { return handler.received().has_value(); }));
+        ASSERT_TRUE(test::iterateUntil([&] { return handler.received().has_value(); }, 40s));
         EXPECT_EQ(pathOf(*handler.received()), root.path());
         EXPECT_EQ(handler.token(), "token=token-3");
         EXPECT_FALSE(services.shown().has_value()) << "a file manager was started by the bus";

@@ -15,31 +15,34 @@ namespace tvl::test {
 // test shares): counts the calls it sends and the replies it receives, by
 // method, and can replace a reply as it arrives with one forged from it, as
 // if another peer had answered first. The filter runs on GDBus's worker
-// thread; everything it touches is behind the mutex.
+// thread; everything it touches is behind the mutex, in a record made before
+// that thread is (the thread checker cannot see GLib's own locks) and kept
+// for the process, since a filter removed may still be running.
 class ProgramConnectionWatch {
 public:
     using Forge = std::function<GDBusMessage*(GDBusMessage* real)>;
 
     ProgramConnectionWatch()
-        : connection{GlibRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr))},
-          filter{g_dbus_connection_add_filter(connection.get(), onMessage, this, nullptr)} {}
+        : record{freshRecord()},
+          connection{GlibRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr))},
+          filter{g_dbus_connection_add_filter(connection.get(), onMessage, &record, nullptr)} {}
     ProgramConnectionWatch(const ProgramConnectionWatch&) = delete;
     ProgramConnectionWatch& operator=(const ProgramConnectionWatch&) = delete;
     ~ProgramConnectionWatch() { g_dbus_connection_remove_filter(connection.get(), filter); }
 
     // The next `times` replies to calls of `member` become forge(reply).
     void forge(const std::string& member, Forge forged, int times = 1) {
-        const std::lock_guard lock{mutex};
-        forgeries[member] = {std::move(forged), times};
+        const std::lock_guard lock{record.mutex};
+        record.forgeries[member] = {std::move(forged), times};
     }
 
     int calls(const std::string& member) {
-        const std::lock_guard lock{mutex};
-        return sent[member];
+        const std::lock_guard lock{record.mutex};
+        return record.sent[member];
     }
     int replies(const std::string& member) {
-        const std::lock_guard lock{mutex};
-        return received[member];
+        const std::lock_guard lock{record.mutex};
+        return record.received[member];
     }
 
     // Runs, on the default main context, every reply received so far: a
@@ -72,9 +75,26 @@ private:
         Forge forged;
         int times = 0;
     };
+    struct Record {
+        std::mutex mutex;
+        std::map<std::string, int> sent;
+        std::map<std::string, int> received;
+        std::map<guint32, std::string> members;
+        std::map<std::string, Forgery> forgeries;
+    };
+
+    static Record& freshRecord() {
+        static Record* const shared = new Record;
+        const std::lock_guard lock{shared->mutex};
+        shared->sent.clear();
+        shared->received.clear();
+        shared->members.clear();
+        shared->forgeries.clear();
+        return *shared;
+    }
 
     static GDBusMessage* onMessage(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer self) noexcept {
-        auto& watch = *static_cast<ProgramConnectionWatch*>(self);
+        auto& watch = *static_cast<Record*>(self);
         const std::lock_guard lock{watch.mutex};
         if (!incoming) {
             if (g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
@@ -100,12 +120,8 @@ private:
         return forged;
     }
 
+    Record& record;
     GlibRef<GDBusConnection> connection;
-    std::mutex mutex;
-    std::map<std::string, int> sent;
-    std::map<std::string, int> received;
-    std::map<guint32, std::string> members;
-    std::map<std::string, Forgery> forgeries;
     guint filter;
 };
 
