@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "e2e/bus_client.hpp"
 #include "e2e/child_process.hpp"
+#include "e2e/desktop_programs.hpp"
 #include "e2e/environment.hpp"
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
@@ -25,6 +28,7 @@ namespace {
 constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
 constexpr const char* kWindowsPath = "/io/github/tovelin/Tovelin/FileManagerWindows";
 constexpr const char* kWindowsInterface = "io.github.tovelin.Tovelin.FileManagerWindows1";
+constexpr const char* kOtherProgramTitle = "Another program";
 
 struct FileManager {
     const char* name;
@@ -165,7 +169,8 @@ protected:
                                .set("GDK_BACKEND", "x11")
                                .set("GTK_A11Y", "none")
                                .set("NO_AT_BRIDGE", "1")
-                               .set("GSETTINGS_BACKEND", "memory");
+                               .set("GSETTINGS_BACKEND", "memory")
+                               .set("TVL_DATA_DIR", root / "data");
         if (display) environment.set("DISPLAY", display->name());
         if (GetParam().program == std::string{"caja"})
             environment.set("CAJA_EXTENSION_DIRS", std::filesystem::path{GetParam().module}.parent_path());
@@ -189,6 +194,11 @@ protected:
     std::string activeWindowName() const {
         // Read where the window manager says it: _NET_ACTIVE_WINDOW.
         const auto lines = linesOf(xdotool({"getactivewindow", "getwindowname"}).out);
+        return lines.empty() ? "" : lines.front();
+    }
+
+    std::string focusedWindowName() const {
+        const auto lines = linesOf(xdotool({"getwindowfocus", "getwindowname"}).out);
         return lines.empty() ? "" : lines.front();
     }
 
@@ -242,6 +252,47 @@ protected:
         xdotool({"key", "Return"});
     }
 
+    // Tovelin's last-folder file, as it is now.
+    std::optional<std::string> saved() const {
+        const std::string file = root / "data/last-folder.txt";
+        if (!std::filesystem::exists(file)) return std::nullopt;
+        return readFile(file);
+    }
+
+    bool remembers(const std::string& name) const {
+        return waitFor([&] { return saved() == root / name + "/\n"; }, 20s);
+    }
+
+    // A return (the program activated again) while another program is in
+    // front: the window on `name` comes forward, with the focus, and the file
+    // manager still has `windowCount` windows. Activated again each second
+    // until then: a trigger within 0.9 s of the last is dropped.
+    bool returnsTo(const std::string& name, std::size_t windowCount) {
+        if (!activate(kOtherProgramTitle)) return false;
+        auto lastTrigger = std::chrono::steady_clock::now() - 1s;
+        const bool forward = waitFor(
+            [&] {
+                if (std::chrono::steady_clock::now() - lastTrigger >= 1s) {
+                    client.activate();
+                    lastTrigger = std::chrono::steady_clock::now();
+                }
+                return activeWindowName().rfind(name, 0) == 0 && focusedWindowName() == activeWindowName();
+            },
+            15s);
+        return forward && windows().size() == windowCount;
+    }
+
+    // Brings the window titled `name` forward through the window manager, as a click would.
+    bool activate(const std::string& name) const {
+        return waitFor(
+            [&] {
+                return xdotool({"search", "--onlyvisible", "--name", "^" + name, "windowactivate", "--sync"}).status ==
+                           0 &&
+                       activeWindowName().rfind(name, 0) == 0;
+            },
+            10s);
+    }
+
     bool presentFolder(const std::string& name) {
         const auto reply = client.callMethod(owner, kWindowsPath, kWindowsInterface, "PresentFolder",
                                              g_variant_new("(ss)", fileUri(root / name).c_str(), ""),
@@ -285,7 +336,7 @@ TEST_P(FileManagerExtension, PublishesTheFrontWindowsFolderAndPresentsTheWindowS
     EXPECT_EQ(published().windows.size(), 2U);
 
     // Back to the first window.
-    ASSERT_TRUE(waitFor([&] { return xdotool({"search", "--onlyvisible", "--name", "^Bravo", "windowactivate", "--sync"}).status == 0; }, 10s));
+    ASSERT_TRUE(activate("Bravo"));
     ASSERT_TRUE(frontShows("Bravo"));
     EXPECT_EQ(published().front, first);
 
@@ -311,6 +362,65 @@ TEST_P(FileManagerExtension, PublishesTheFrontWindowsFolderAndPresentsTheWindowS
     // A window that closes leaves the list.
     xdotool({"key", "--clearmodifiers", "ctrl+w"});
     EXPECT_TRUE(waitFor([&] { return published().windows.size() == 1 && !published().windows.contains(second); }, 20s));
+}
+
+// The real program with the file manager: it follows the front window's
+// folder through the extension, and a return brings the window showing the
+// remembered folder forward instead of adding one.
+TEST_P(FileManagerExtension, TovelinFollowsTheFrontWindowAndReturnsToItsWindow) {
+    if (!isInstalled("gjs")) GTEST_SKIP() << "gjs is not installed (Debian package gjs): no other program to be in front";
+    ASSERT_TRUE(frontShows("Alpha", false)) << fileManager->standardError();
+    const std::string first = published().front;
+    const auto otherProgram = startOtherProgram(root.path(), kOtherProgramTitle, environment());
+    ASSERT_TRUE(activate(kOtherProgramTitle)) << otherProgram->standardError();
+    ASSERT_TRUE(activate("Alpha"));
+    // The real program owns its name now.
+    listener.reset();
+    ChildProcess tovelin{{.arguments = {TOVELIN_PROGRAM_PATH}, .environment = environment(), .passAsFd3 = -1}};
+    ASSERT_TRUE(remembers("Alpha")) << tovelin.standardError();
+    EXPECT_EQ(windows().size(), 1U) << "the window on the front folder was brought forward";
+
+    navigate("Bravo");
+    ASSERT_TRUE(remembers("Bravo"));
+    EXPECT_TRUE(returnsTo("Bravo", 1));
+
+    xdotool({"key", "--clearmodifiers", "ctrl+n"});
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto state = published();
+            return windows().size() == 2 && state.front != first && !state.frontFolder().empty();
+        },
+        20s)) << windows().size() << " windows, front " << published().front << " on " << published().frontFolder()
+              << ", active " << activeWindowName() << ", focused " << focusedWindowName();
+    navigate("Charlie");
+    ASSERT_TRUE(remembers("Charlie"));
+    EXPECT_TRUE(returnsTo("Charlie", 2));
+
+    // The user goes back to the first window, then to a new tab in it.
+    ASSERT_TRUE(activate("Bravo"));
+    ASSERT_TRUE(remembers("Bravo"));
+    EXPECT_TRUE(returnsTo("Bravo", 2));
+    xdotool({"key", "--clearmodifiers", "ctrl+t"});
+    ASSERT_TRUE(waitFor([&] { return published().windows[first].size() == 2; }, 20s));
+    navigate("Delta");
+    ASSERT_TRUE(remembers("Delta"));
+    EXPECT_TRUE(returnsTo("Delta", 2));
+
+    // Tovelin stopped, the other program in front: the next start returns to
+    // the remembered folder by bringing its window forward.
+    tovelin.terminate(5s);
+    EXPECT_EQ(tovelin.standardOutput(), "");
+    ASSERT_TRUE(activate(kOtherProgramTitle));
+    ChildProcess again{{.arguments = {TOVELIN_PROGRAM_PATH}, .environment = environment(), .passAsFd3 = -1}};
+    EXPECT_TRUE(waitFor([&] { return activeWindowName().rfind("Delta", 0) == 0; }, 20s)) << activeWindowName();
+    EXPECT_EQ(windows().size(), 2U);
+
+    // New File Manager Window: exactly one more.
+    ASSERT_TRUE(waitFor([&] { return client.activateAction("new-window"); }, 10s));
+    EXPECT_TRUE(waitFor([&] { return windows().size() == 3; }, 20s));
+    EXPECT_EQ(windows().size(), 3U);
+    again.terminate(5s);
+    EXPECT_EQ(again.standardOutput(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(FileManagers, FileManagerExtension,
