@@ -76,7 +76,7 @@ std::variant<FrontFolderAnswer, FrontFolderQuery::ReplyWindows> FrontFolderQuery
     if (reply.is(DbusMessageType::error)) {
         return reply.errorName == dbusErrorName(DbusError::accessDenied) ? kRefused : kNoFolder;
     }
-    const auto stackVersion = standingWindowStackVersion();
+    const auto stackVersion = standingWindowStackVersion(reply.sender);
     {
         const std::lock_guard lock{mutex};
         if (ticket > lastApplied && lastReply && lastReply->isRepeatedBy(reply, stackVersion) && !shown.hasShown()) {
@@ -98,12 +98,12 @@ std::variant<FrontFolderAnswer, FrontFolderQuery::ReplyWindows> FrontFolderQuery
                         .locations = std::move(locations)};
 }
 
-std::optional<std::uint64_t> FrontFolderQuery::standingWindowStackVersion() {
+std::optional<std::uint64_t> FrontFolderQuery::standingWindowStackVersion(const std::string& owner) {
     {
         const std::lock_guard lock{mutex};
         if (!lastReply || !lastReply->consultedWindowStack) return std::nullopt;
     }
-    return windowStack->versionIfUnchanged();
+    return windowStack->versionIfUnchanged(owner);
 }
 
 FrontFolderAnswer FrontFolderQuery::choose(ReplyWindows windows, std::uint64_t ticket) {
