@@ -111,7 +111,9 @@ public:
     }
     Held held() const {
         const auto watched = std::ranges::count_if(known, [](const auto& entry) { return entry.second.watched; });
-        return {.windows = known.size(), .watchedWindows = static_cast<std::size_t>(watched), .staleWindows = staleWindows};
+        return {.windows = known.size(),
+                .watchedWindows = static_cast<std::size_t>(watched),
+                .staleWindows = staleWindows};
     }
 
 private:
@@ -391,7 +393,9 @@ bool X11WindowStackReader::Connection::readStaleWindows(Deadline deadline) {
             requests.push_back({window, atom[uniqueBusName], atom[utf8String], unitsFor(kMaxWindowPropertyBytes)});
             requests.push_back({window, atom[windowObjectPath], atom[utf8String], unitsFor(kMaxWindowPropertyBytes)});
         }
-        if (state) requests.push_back({window, atom[windowState], XCB_ATOM_ATOM, static_cast<std::uint32_t>(kMaxWindowStates)});
+        if (state) {
+            requests.push_back({window, atom[windowState], XCB_ATOM_ATOM, static_cast<std::uint32_t>(kMaxWindowStates)});
+        }
         seen.namesStale = false;
         seen.stateStale = false;
     }
