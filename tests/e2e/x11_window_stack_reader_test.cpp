@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "e2e/child_process.hpp"
+#include "e2e/silent_x_server.hpp"
 #include "e2e/wait.hpp"
 #include "e2e/x11_windows.hpp"
 #include "e2e/xvfb_display.hpp"
@@ -274,41 +273,8 @@ TEST_F(WindowStackOnXvfb, ConnectsAgainAfterTheServerWentAway) {
     EXPECT_TRUE(again->stack.stacking.empty());
 }
 
-// A listening socket where an X server would be that accepts connections
-// (the kernel completes them) and never greets: a server that hangs.
-class SilentServer {
-public:
-    SilentServer() {
-        for (int number = 7000 + static_cast<int>(getpid() % 1000); number < 9000; ++number) {
-            socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            // In the abstract namespace, which libxcb tries first: no file is made.
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
-            std::memcpy(address.sun_path + 1, path.data(), path.size());
-            const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
-            if (bind(socket, reinterpret_cast<const sockaddr*>(&address), length) == 0 && listen(socket, 8) == 0) {
-                display = ":" + std::to_string(number);
-                return;
-            }
-            close(socket);
-            socket = -1;
-        }
-    }
-    ~SilentServer() {
-        if (socket >= 0) close(socket);
-    }
-    SilentServer(const SilentServer&) = delete;
-    SilentServer& operator=(const SilentServer&) = delete;
-
-    std::string display;
-
-private:
-    int socket = -1;
-};
-
 TEST(X11WindowStackReader, AServerThatNeverAnswersCostsEachReadNoMoreThanItsDeadline) {
-    auto server = std::make_unique<SilentServer>();
+    auto server = std::make_unique<SilentXServer>();
     ASSERT_FALSE(server->display.empty());
     X11WindowStackReader reader{server->display};
     for (int read = 0; read < 2; ++read) {
