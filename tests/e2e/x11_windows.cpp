@@ -52,6 +52,10 @@ void X11Windows::setWindows(xcb_window_t window, std::string_view property, cons
     set(window, property, XCB_ATOM_WINDOW, 32, static_cast<std::uint32_t>(windows.size()), windows.data());
 }
 
+void X11Windows::setCardinals(xcb_window_t window, std::string_view property, const std::vector<std::uint32_t>& values) {
+    set(window, property, XCB_ATOM_CARDINAL, 32, static_cast<std::uint32_t>(values.size()), values.data());
+}
+
 void X11Windows::setAtoms(xcb_window_t window, std::string_view property, const std::vector<std::string_view>& names) {
     std::vector<xcb_atom_t> atoms;
     for (const auto name : names) atoms.push_back(atom(name));

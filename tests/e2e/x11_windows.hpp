@@ -30,6 +30,7 @@ public:
     xcb_connection_t* raw() const { return connection; }
     void setText(xcb_window_t window, std::string_view property, std::string_view text);
     void setWindows(xcb_window_t window, std::string_view property, const std::vector<xcb_window_t>& windows);
+    void setCardinals(xcb_window_t window, std::string_view property, const std::vector<std::uint32_t>& values);
     void setAtoms(xcb_window_t window, std::string_view property, const std::vector<std::string_view>& names);
     void remove(xcb_window_t window, std::string_view property);
     // Whether `window` has `property` at all.

@@ -35,12 +35,13 @@ enum Atom : std::size_t {
     utf8String,
     windowState,
     windowStateHidden,
+    windowProcess,
     atomCount,
 };
 
 constexpr std::array<std::string_view, atomCount> kAtomNames{
     "_NET_ACTIVE_WINDOW",      "_NET_CLIENT_LIST_STACKING", "_GTK_UNIQUE_BUS_NAME", "_GTK_WINDOW_OBJECT_PATH",
-    "UTF8_STRING",             "_NET_WM_STATE",             "_NET_WM_STATE_HIDDEN",
+    "UTF8_STRING",             "_NET_WM_STATE",             "_NET_WM_STATE_HIDDEN",      "_NET_WM_PID",
 };
 
 struct FreeReply {
@@ -115,6 +116,7 @@ public:
                 .watchedWindows = static_cast<std::size_t>(watched),
                 .staleWindows = staleWindows};
     }
+    std::optional<X11ActiveWindowProcess> readActiveProcess(Deadline deadline);
 
 private:
     std::optional<Reply> await(unsigned int sequence, Deadline deadline);
@@ -456,6 +458,23 @@ std::optional<X11WindowStack> X11WindowStackReader::Connection::read(std::string
     return describe();
 }
 
+std::optional<X11ActiveWindowProcess> X11WindowStackReader::Connection::readActiveProcess(Deadline deadline) {
+    if (!atoms && !internAtoms(deadline)) return std::nullopt;
+    const auto& atom = *atoms;
+    const PropertyRequest activeRequest{root, atom[activeWindow], XCB_ATOM_WINDOW, 1};
+    const auto active = properties({&activeRequest, 1}, deadline);
+    if (!active) return std::nullopt;
+    const auto window = wordsIn(active->front(), xcb, XCB_ATOM_WINDOW, 1);
+    if (!window || window->size() != 1 || window->front() == XCB_WINDOW_NONE) return X11ActiveWindowProcess{};
+    const PropertyRequest processRequest{window->front(), atom[windowProcess], XCB_ATOM_CARDINAL, 1};
+    const auto process = properties({&processRequest, 1}, deadline);
+    if (!process) return std::nullopt;
+    const auto pid = wordsIn(process->front(), xcb, XCB_ATOM_CARDINAL, 1);
+    X11ActiveWindowProcess found{.hasActiveWindow = true, .pid = std::nullopt};
+    if (pid && pid->size() == 1) found.pid = pid->front();
+    return found;
+}
+
 X11WindowStackReader::X11WindowStackReader(std::string display) : display{std::move(display)} {}
 
 X11WindowStackReader::~X11WindowStackReader() {
@@ -565,6 +584,17 @@ bool X11WindowStackReader::lastHolds(std::string_view owner) {
         return false;
     }
     return connection->holds(owner) && last.has_value();
+}
+
+std::optional<X11ActiveWindowProcess> X11WindowStackReader::readActiveWindowProcess(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    const Turn turn{*this, deadline};
+    if (!turn.held) return std::nullopt;
+    if (!connection) connection = connect(deadline);
+    if (!connection) return std::nullopt;
+    auto found = connection->readActiveProcess(deadline);
+    if (!found) connection.reset();
+    return found;
 }
 
 std::optional<X11WindowStackLook> X11WindowStackReader::readIfUnchanged(std::string_view owner) {

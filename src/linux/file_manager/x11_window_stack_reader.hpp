@@ -93,6 +93,11 @@ public:
     };
     Held held();
 
+    // The focused window's process, as the window names it, within
+    // `timeout`; nothing when the server cannot be asked in that time.
+    std::optional<X11ActiveWindowProcess> readActiveWindowProcess(
+        std::chrono::milliseconds timeout = kWindowStackTimeout);
+
 private:
     class Connection;
     struct PendingConnect;
