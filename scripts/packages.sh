@@ -53,6 +53,8 @@ optional_test_packages+=(gnome-shell gjs)
 # Two X11 window managers, which judge focus stealing each in its own way, for
 # the X11 focus test.
 optional_test_packages+=(xfwm4 openbox)
+# Dolphin publishes no window list: KDE's activity manager tells where it is.
+optional_test_packages+=(dolphin kactivitymanagerd)
 # openbox also tells which window is in front, for tracking that follows focus.
 # The throwaway desktop of `scripts/run --demo`.
 demo_packages=(nautilus xvfb dbus-daemon scrot xdotool)
