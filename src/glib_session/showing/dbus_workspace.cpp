@@ -379,7 +379,7 @@ private:
     bool inFlight = true;
 };
 
-DbusWorkspace::DbusWorkspace(ShownFolders& shownFolders, StartupFeedback& startupFeedback)
+DbusWorkspace::DbusWorkspace(ShowRecorder& shownFolders, StartupFeedback& startupFeedback)
     : shown{shownFolders}, feedback{startupFeedback}, whileAlive{GlibRef<GCancellable>::adopt(g_cancellable_new())} {}
 
 DbusWorkspace::~DbusWorkspace() { g_cancellable_cancel(whileAlive.get()); }

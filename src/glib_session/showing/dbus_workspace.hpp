@@ -30,7 +30,7 @@ namespace tvl {
 // file manager's windows at that moment.
 class DbusWorkspace final : public Workspace {
 public:
-    DbusWorkspace(ShownFolders& shown, StartupFeedback& feedback);
+    DbusWorkspace(ShowRecorder& shown, StartupFeedback& feedback);
     ~DbusWorkspace() override;
     DbusWorkspace(const DbusWorkspace&) = delete;
     DbusWorkspace& operator=(const DbusWorkspace&) = delete;
@@ -54,7 +54,7 @@ private:
     const std::string* knownApplication(const std::string& owner) const;
     void rememberApplication(const std::string& owner, std::string name);
 
-    ShownFolders& shown;
+    ShowRecorder& shown;
     StartupFeedback& feedback;
     // Cancelled when the workspace goes, so that no answer arriving later
     // touches it or the shown folders.

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "platform/alert.hpp"
 #include "platform/application.hpp"
 #include "platform/dispatch.hpp"
-#include "linux/file_manager/shown_folders.hpp"
 #include "linux/process/main_loop_waits.hpp"
 #include "platform/workspace.hpp"
 
@@ -26,10 +22,5 @@ public:
     // where the loop cannot wait for sockets.
     virtual MainLoopWaits* mainLoopWaits() = 0;
 };
-
-// The GLib session lives in a module of its own, loaded only for the normal
-// start, so the diagnostic modes never pay for loading GLib and GIO.
-using MakeGlibSession = Session*(const std::vector<std::string>& arguments, ShownFolders& shown);
-inline constexpr const char* kMakeGlibSessionSymbol = "tovelinMakeGlibSession";
 
 }  // namespace tvl

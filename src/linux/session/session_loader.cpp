@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "linux/process/running_program.hpp"
+#include "linux/session/module_session.hpp"
 
 namespace tvl {
 
@@ -54,12 +55,16 @@ SessionLoad loadGlibSession(const std::vector<std::string>& arguments, ShownFold
             continue;
         }
         ::dlerror();
-        auto* make = reinterpret_cast<MakeGlibSession*>(::dlsym(module, kMakeGlibSessionSymbol));
-        if (make == nullptr) {
+        auto* open = reinterpret_cast<TvlOpenSession*>(::dlsym(module, TVL_OPEN_SESSION_SYMBOL));
+        if (open == nullptr) {
             load.failures.push_back(path + ": " + reasonFor(path, ::dlerror()));
             continue;
         }
-        load.session.reset(make(arguments, shown));
+        load.session = openModuleSession(*open, arguments, shown);
+        if (load.session == nullptr) {
+            load.failures.push_back(path + ": the module could not open the session");
+            continue;
+        }
         load.failures.clear();
         return load;
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "linux/file_manager/shown_folders.hpp"
 #include "linux/session/session.hpp"
 
 namespace tvl {
