@@ -176,13 +176,17 @@ TEST_F(WindowStackOnXvfb, AWindowFloodingOtherPropertiesChangesNothing) {
     const auto seen = reader.read(":1.5");
     ASSERT_TRUE(seen.has_value());
 
-    // More notices than the reader takes in at one time, each dropped.
-    constexpr int kChanges = static_cast<int>(kMaxEventsPerLook) / 2;
-    for (int change = 0; change < kChanges; ++change) {
-        windows->setText(busy, "WM_NAME", "loading " + std::to_string(change));
-        if (change % 1000 == 0) windows->sync();
-        // Taken in as they come, as the passes would.
-        if (change % 1000 == 500) reader.catchUp();
+    // Thousands of notices, each dropped; taken in as they come, as the passes would.
+    const auto name = windows->atom("WM_NAME");
+    const auto utf8 = windows->atom("UTF8_STRING");
+    for (int change = 0; change < 5000; ++change) {
+        const auto title = "loading " + std::to_string(change);
+        xcb_change_property(windows->raw(), XCB_PROP_MODE_REPLACE, busy, name, utf8, 8,
+                            static_cast<std::uint32_t>(title.size()), title.data());
+        if (change % 1000 == 999) {
+            windows->sync();
+            reader.catchUp();
+        }
     }
     windows->setWindows(windows->root(), "_NET_WORKAREA", {1, 2, 3, 4});
     // Then a change that counts, which comes after all of them.

@@ -21,9 +21,11 @@ inline constexpr std::size_t kMaxStackedWindows = 512;
 inline constexpr std::size_t kMaxWindowPropertyBytes = 512;
 // A window has a handful of states; a longer list is not read.
 inline constexpr std::size_t kMaxWindowStates = 32;
-// Far more changes than a desktop makes between two looks, even with a
-// window that rewrites a property a thousand times a second.
-inline constexpr std::size_t kMaxEventsPerLook = 16384;
+// Far more notices than a desktop sends between two looks, even with fifty
+// windows loading, each rewriting its size hints dozens of times a second
+// and the window manager answering each; taken in one by one, they cost a
+// look a few milliseconds at most.
+inline constexpr std::size_t kMaxEventsPerLook = 65536;
 // The X server answers in well under a millisecond; a server that takes
 // longer than this is treated as gone for the look.
 inline constexpr std::chrono::milliseconds kWindowStackTimeout{500};
