@@ -1,4 +1,5 @@
 # tovelin_file_manager_extension(TARGET <target> SOURCES <file>... PKG_MODULE <pkg-config name>
+#                                [FOLDER_VARIABLE <its variable naming the folder, extensiondir unless given>]
 #                                FILE_MANAGER <name shown> PACKAGE <Debian package> ENABLE_OTHERWISE <text>
 #                                HOST_PACKAGE <the file manager's Debian package>)
 # Builds a file manager's module where its development files are, and installs
@@ -8,13 +9,17 @@
 # ENABLE_OTHERWISE may say @FOLDER@ for that folder, @SYSTEM_FOLDER@ for the file
 # manager's and @MODULE@ for the module's file name.
 function(tovelin_file_manager_extension)
-  cmake_parse_arguments(PARSE_ARGV 0 ext "" "TARGET;PKG_MODULE;FILE_MANAGER;PACKAGE;ENABLE_OTHERWISE;HOST_PACKAGE" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 0 ext ""
+                        "TARGET;PKG_MODULE;FOLDER_VARIABLE;FILE_MANAGER;PACKAGE;ENABLE_OTHERWISE;HOST_PACKAGE" "SOURCES")
+  if(NOT ext_FOLDER_VARIABLE)
+    set(ext_FOLDER_VARIABLE extensiondir)
+  endif()
   pkg_check_modules(${ext_TARGET}_PKG IMPORTED_TARGET ${ext_PKG_MODULE})
   if(NOT ${ext_TARGET}_PKG_FOUND)
     message(STATUS "${ext_PKG_MODULE} is missing: the ${ext_FILE_MANAGER} extension is not built")
     return()
   endif()
-  pkg_get_variable(system_folder ${ext_PKG_MODULE} extensiondir)
+  pkg_get_variable(system_folder ${ext_PKG_MODULE} ${ext_FOLDER_VARIABLE})
   if(system_folder STREQUAL "")
     message(STATUS "${ext_PKG_MODULE} names no extension folder: the ${ext_FILE_MANAGER} extension is not built")
     return()
@@ -44,6 +49,7 @@ function(tovelin_file_manager_extension)
   set_property(GLOBAL APPEND PROPERTY TOVELIN_EXTENSION_COMPONENTS "${component}")
   set_property(GLOBAL PROPERTY TOVELIN_EXTENSION_${component}_PACKAGE "${ext_PACKAGE}")
   set_property(GLOBAL PROPERTY TOVELIN_EXTENSION_${component}_HOST_PACKAGE "${ext_HOST_PACKAGE}")
+  set_property(GLOBAL PROPERTY TOVELIN_EXTENSION_${component}_PKG_MODULE "${ext_PKG_MODULE}")
   set_property(GLOBAL PROPERTY TOVELIN_EXTENSION_${component}_MODULE "$<TARGET_FILE:${ext_TARGET}>")
   set_property(GLOBAL PROPERTY TOVELIN_EXTENSION_${component}_MODULE_NAME "${ext_TARGET}.so")
   # The folder the file manager reads it from, for the tests.

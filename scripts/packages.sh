@@ -35,7 +35,7 @@ install_packages() {
 build_packages=(cmake ninja-build g++ pkg-config libutf8proc-dev libglib2.0-dev libdbusmenu-glib-dev librsvg2-bin
                 libgdk-pixbuf-2.0-dev libxcb1-dev libwayland-dev)
 # The file managers' extensions, each built only where its development files are.
-optional_build_packages=(libgtk-3-dev libnemo-extension-dev libcaja-extension-dev)
+optional_build_packages=(libgtk-3-dev libnemo-extension-dev libcaja-extension-dev libthunarx-3-dev)
 # gdbus, with which the run command sees whether Tovelin already runs.
 run_packages=(libglib2.0-bin)
 test_packages=(libgtest-dev libgmock-dev dbus-daemon desktop-file-utils libglib2.0-bin)

@@ -128,7 +128,8 @@ TEST_F(DebianPackage, HoldsTheProgramAndItsDesktopFilesAndNothingLintianReports)
 
 
 // Each file manager's extension built here, in a package of its own beside the
-// program's: "package:file manager's package:its extension folder:module".
+// program's: "package:file manager's package:its extension folder:module:the
+// extension library's pkg-config name".
 TEST_F(DebianPackage, PutsEachFileManagersExtensionInAPackageOfItsOwnInThatFileManagersFolder) {
     std::vector<std::vector<std::string>> extensions;
     std::istringstream list{TOVELIN_EXTENSION_PACKAGES};
@@ -136,7 +137,7 @@ TEST_F(DebianPackage, PutsEachFileManagersExtensionInAPackageOfItsOwnInThatFileM
         std::vector<std::string> parts;
         std::istringstream fields{entry};
         for (std::string part; std::getline(fields, part, ':');) parts.push_back(part);
-        if (parts.size() == 4) extensions.push_back(parts);
+        if (parts.size() == 5) extensions.push_back(parts);
     }
     if (extensions.empty()) GTEST_SKIP() << "no file manager's extension development package is installed";
     for (const auto& extension : extensions) {
@@ -149,7 +150,9 @@ TEST_F(DebianPackage, PutsEachFileManagersExtensionInAPackageOfItsOwnInThatFileM
         EXPECT_EQ(fieldOf(deb, "Version"), TOVELIN_PROJECT_VERSION);
         const auto depends = fieldOf(deb, "Depends");
         EXPECT_EQ(depends.rfind("tovelin (= " TOVELIN_PROJECT_VERSION "), ", 0), 0U) << depends;
-        EXPECT_NE(depends.find("lib" + host + "-extension"), std::string::npos) << depends;
+        // Debian names the library's package after it: libnemo-extension1, libthunarx-3-0.
+        const auto& library = extension[4];
+        EXPECT_NE(depends.find(library.starts_with("lib") ? library : "lib" + library), std::string::npos) << depends;
         EXPECT_EQ(fieldOf(deb, "Enhances"), host);
         EXPECT_EQ(fieldOf(deb, "Recommends"), "");
 
