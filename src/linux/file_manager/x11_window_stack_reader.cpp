@@ -462,11 +462,11 @@ std::optional<X11ActiveWindowProcess> X11WindowStackReader::Connection::readActi
     if (!atoms && !internAtoms(deadline)) return std::nullopt;
     const auto& atom = *atoms;
     const PropertyRequest activeRequest{root, atom[activeWindow], XCB_ATOM_WINDOW, 1};
-    const auto active = properties({&activeRequest, 1}, deadline);
-    if (!active) return std::nullopt;
-    const auto window = wordsIn(active->front(), xcb, XCB_ATOM_WINDOW, 1);
-    if (!window || window->size() != 1 || window->front() == XCB_WINDOW_NONE) return X11ActiveWindowProcess{};
-    const PropertyRequest processRequest{window->front(), atom[windowProcess], XCB_ATOM_CARDINAL, 1};
+    const auto activeReply = properties({&activeRequest, 1}, deadline);
+    if (!activeReply) return std::nullopt;
+    const auto focused = wordsIn(activeReply->front(), xcb, XCB_ATOM_WINDOW, 1);
+    if (!focused || focused->size() != 1 || focused->front() == XCB_WINDOW_NONE) return X11ActiveWindowProcess{};
+    const PropertyRequest processRequest{focused->front(), atom[windowProcess], XCB_ATOM_CARDINAL, 1};
     const auto process = properties({&processRequest, 1}, deadline);
     if (!process) return std::nullopt;
     const auto pid = wordsIn(process->front(), xcb, XCB_ATOM_CARDINAL, 1);
