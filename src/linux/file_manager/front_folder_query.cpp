@@ -491,7 +491,7 @@ void FrontFolderQuery::takeNews() {
     // Asking the reader takes in the X server's news too.
     if (!consulted) {
         windowStack->catchUp();
-    } else if (!windowStack->versionIfUnchanged()) {
+    } else if (!windowStack->versionIfUnchanged(subscription ? subscription->fileManagerOwner : std::string{})) {
         news.frontWindowMayHaveChanged();
     }
 }
