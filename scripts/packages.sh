@@ -55,6 +55,8 @@ optional_test_packages+=(gnome-shell gjs)
 optional_test_packages+=(xfwm4 openbox)
 # Dolphin publishes no window list: KDE's activity manager tells where it is.
 optional_test_packages+=(dolphin kactivitymanagerd)
+# Thunar, Nemo and Caja, real under Xvfb, for the returns to each of them.
+optional_test_packages+=(thunar nemo caja)
 # openbox also tells which window is in front, for tracking that follows focus.
 # The throwaway desktop of `scripts/run --demo`.
 demo_packages=(nautilus xvfb dbus-daemon scrot xdotool)

@@ -2,13 +2,12 @@
 
 #include <cstddef>
 
+#include "linux/file_manager/file_manager_interface.hpp"
+
 namespace tvl {
 
-// The object our extension module publishes inside Thunar, Nemo and Caja, on
-// the file manager's own connection: the same window list as
-// OpenWindowsWithLocations, and the key of the window in front.
-inline constexpr const char* kExtensionWindowsPath = "/io/github/tovelin/Tovelin/FileManagerWindows";
-inline constexpr const char* kExtensionWindowsInterface = "io.github.tovelin.Tovelin.FileManagerWindows1";
+// What our extension's object (kExtensionWindowsPath) publishes besides the
+// same window list as OpenWindowsWithLocations: the key of the window in front.
 inline constexpr const char* kExtensionFrontWindowProperty = "FrontWindow";
 
 // The extension keys its windows with short object paths; a longer key is not its own.
