@@ -17,12 +17,12 @@ install_packages() {
     [ "${#missing[@]}" -eq 0 ] && return 0
     if [ "$(id -u)" -ne 0 ]; then
         echo "Missing Debian packages ($need). Install them with:" >&2
-        echo "  sudo apt-get install -y ${missing[*]}" >&2
+        echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
         [ "$need" = optional ]
         return
     fi
     apt-get update -q >/dev/null || true
-    if ! DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"; then
+    if ! DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"; then
         echo "Could not install ${missing[*]}." >&2
         [ "$need" = optional ]
         return
@@ -34,6 +34,8 @@ install_packages() {
 # time, on X; libwayland-dev (with its scanner) for the client that ends an unused startup on Wayland.
 build_packages=(cmake ninja-build g++ pkg-config libutf8proc-dev libglib2.0-dev libdbusmenu-glib-dev librsvg2-bin
                 libgdk-pixbuf-2.0-dev libxcb1-dev libwayland-dev)
+# The file managers' extensions, each built only where its development files are.
+optional_build_packages=(libgtk-3-dev libnemo-extension-dev libcaja-extension-dev libthunarx-3-dev)
 # gdbus, with which the run command sees whether Tovelin already runs.
 run_packages=(libglib2.0-bin)
 test_packages=(libgtest-dev libgmock-dev dbus-daemon desktop-file-utils libglib2.0-bin)
@@ -58,6 +60,8 @@ optional_test_packages+=(dolphin kactivitymanagerd)
 # Thunar, Nemo and Caja, real under Xvfb, for the returns to each of them.
 optional_test_packages+=(thunar nemo caja)
 # openbox also tells which window is in front, for tracking that follows focus.
+# The real file managers our extensions are loaded into.
+optional_test_packages+=(nemo caja thunar)
 # The throwaway desktop of `scripts/run --demo`.
 demo_packages=(nautilus xvfb dbus-daemon scrot xdotool)
 # Its screenshots' captions, drawn with ImageMagick's convert where it is there.

@@ -67,8 +67,8 @@
 
 #include <gio/gio.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -92,20 +92,20 @@ constexpr const char* kInterface = "org.freedesktop.FileManager1";
 constexpr const char* kWindowsProperty = "OpenWindowsWithLocations";
 constexpr const char* kApplicationName = "io.github.tovelin.FakeFiles";
 constexpr const char* kApplicationPath = "/io/github/tovelin/FakeFiles";
-
 constexpr const char* kExtensionPath = "/io/github/tovelin/Tovelin/FileManagerWindows";
 constexpr const char* kExtensionInterface = "io.github.tovelin.Tovelin.FileManagerWindows1";
 constexpr const char* kActivityManagerName = "org.kde.ActivityManager";
 constexpr const char* kActivityManagerPath = "/SLC";
 
-constexpr const char* kExtensionPropertiesIntrospection = R"(<node>
+constexpr const char* kExtensionIntrospection = R"(<node>
   <interface name="org.freedesktop.DBus.Properties">
     <method name="Get"><arg type="s" name="interface_name" direction="in"/><arg type="s" name="property_name" direction="in"/><arg type="v" name="value" direction="out"/></method>
     <method name="GetAll"><arg type="s" name="interface_name" direction="in"/><arg type="a{sv}" name="properties" direction="out"/></method>
   </interface>
 </node>)";
 
-constexpr const char* kExtensionIntrospection = R"(<node>
+// Our extension's method, on the same object as its properties.
+constexpr const char* kPresentFolderIntrospection = R"(<node>
   <interface name="io.github.tovelin.Tovelin.FileManagerWindows1">
     <method name="PresentFolder"><arg type="s" name="uri" direction="in"/><arg type="s" name="activation_token" direction="in"/><arg type="b" name="presented" direction="out"/></method>
   </interface>
@@ -151,11 +151,11 @@ struct Control {
     std::string showFolders = "opens";
     std::string application = "offers";
     std::string presentFolder = "absent";
+    std::vector<Window> windows;
+    std::vector<std::pair<unsigned, Window>> windowsAfterShow;
     std::string frontWindow;
     std::string focused;
     std::string emits = "none";
-    std::vector<Window> windows;
-    std::vector<std::pair<unsigned, Window>> windowsAfterShow;
 };
 
 struct FakeFileManager {
@@ -164,7 +164,7 @@ struct FakeFileManager {
     GlibRef<GDBusNodeInfo> introspection;
     GlibRef<GDBusNodeInfo> applicationIntrospection;
     GlibRef<GDBusNodeInfo> extensionIntrospection;
-    GlibRef<GDBusNodeInfo> extensionPropertiesIntrospection;
+    GlibRef<GDBusNodeInfo> presentFolderIntrospection;
     GlibRef<GDBusNodeInfo> activityManagerIntrospection;
     // Another connection of the same process, as another program's would be.
     GlibRef<GDBusConnection> elsewhere;
@@ -384,29 +384,6 @@ void applicationCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
     }
 }
 
-void extensionCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                   GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
-    auto& fake = *static_cast<FakeFileManager*>(data);
-    const auto control = readControl(fake.controlPath);
-    if (control.presentFolder == "absent" || g_strcmp0(method, "PresentFolder") != 0) {
-        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownObject",
-                                                   "No such object");
-        return;
-    }
-    const gchar* uri = nullptr;
-    const gchar* token = nullptr;
-    g_variant_get(parameters, "(&s&s)", &uri, &token);
-    say(("PresentFolder token=" + std::string{token}).c_str());
-    bool presented = false;
-    if (control.presentFolder == "presents") {
-        for (const auto& window : control.windows) {
-            if (!window.uris.empty() && window.uris.front() == uri) presented = true;
-        }
-    }
-    if (presented) appendLine(fake.shownLogPath, uri);
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", presented));
-}
-
 void getProperty(FakeFileManager& fake, GVariant* parameters, GDBusMethodInvocation* invocation) {
     const gchar* interface = nullptr;
     const gchar* property = nullptr;
@@ -457,13 +434,9 @@ void onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar* int
     }
 }
 
-const GDBusInterfaceVTable kVTable = {onMethodCall, nullptr, nullptr, {}};
-const GDBusInterfaceVTable kApplicationVTable = {applicationCall, nullptr, nullptr, {}};
-const GDBusInterfaceVTable kExtensionVTable = {extensionCall, nullptr, nullptr, {}};
-
 // The extension module's object, where the control puts it: on the file
 // manager's connection, or only on the other one.
-void extensionPropertiesCall(GDBusConnection* connection, const gchar*, const gchar*, const gchar*, const gchar* method,
+void extensionCall(GDBusConnection* connection, const gchar*, const gchar*, const gchar*, const gchar* method,
                    GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
     auto& fake = *static_cast<FakeFileManager*>(data);
     const auto control = readControl(fake.controlPath);
@@ -488,6 +461,29 @@ void extensionPropertiesCall(GDBusConnection* connection, const gchar*, const gc
     g_variant_builder_add(&all, "{sv}", kWindowsProperty, windowsValue(control, fake.queriesSinceShow++));
     g_variant_builder_add(&all, "{sv}", "FrontWindow", g_variant_new_string(control.frontWindow.c_str()));
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(a{sv})", &all));
+}
+
+void presentFolderCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                   GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+    auto& fake = *static_cast<FakeFileManager*>(data);
+    const auto control = readControl(fake.controlPath);
+    if (control.presentFolder == "absent" || g_strcmp0(method, "PresentFolder") != 0) {
+        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownObject",
+                                                   "No such object");
+        return;
+    }
+    const gchar* uri = nullptr;
+    const gchar* token = nullptr;
+    g_variant_get(parameters, "(&s&s)", &uri, &token);
+    say(("PresentFolder token=" + std::string{token}).c_str());
+    bool presented = false;
+    if (control.presentFolder == "presents") {
+        for (const auto& window : control.windows) {
+            if (!window.uris.empty() && window.uris.front() == uri) presented = true;
+        }
+    }
+    if (presented) appendLine(fake.shownLogPath, uri);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", presented));
 }
 
 void activityManagerCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
@@ -561,8 +557,11 @@ gboolean announceChanges(gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
-const GDBusInterfaceVTable kExtensionPropertiesVTable = {extensionPropertiesCall, nullptr, nullptr, {}};
+const GDBusInterfaceVTable kVTable = {onMethodCall, nullptr, nullptr, {}};
+const GDBusInterfaceVTable kExtensionVTable = {extensionCall, nullptr, nullptr, {}};
 const GDBusInterfaceVTable kActivityManagerVTable = {activityManagerCall, nullptr, nullptr, {}};
+const GDBusInterfaceVTable kApplicationVTable = {applicationCall, nullptr, nullptr, {}};
+const GDBusInterfaceVTable kPresentFolderVTable = {presentFolderCall, nullptr, nullptr, {}};
 
 // The other connection, with the activity manager's name owned before the
 // file manager's is asked for, so both are there by the time "ready" is said.
@@ -576,7 +575,7 @@ void connectElsewhere(FakeFileManager& fake) {
         nullptr, nullptr, nullptr));
     if (!fake.elsewhere) return;
     g_dbus_connection_register_object(fake.elsewhere.get(), kExtensionPath,
-                                      fake.extensionPropertiesIntrospection.get()->interfaces[0], &kExtensionPropertiesVTable, &fake,
+                                      fake.extensionIntrospection.get()->interfaces[0], &kExtensionVTable, &fake,
                                       nullptr, nullptr);
     g_dbus_connection_register_object(fake.elsewhere.get(), kActivityManagerPath,
                                       fake.activityManagerIntrospection.get()->interfaces[0],
@@ -592,14 +591,14 @@ void onBusAcquired(GDBusConnection* connection, const gchar*, gpointer data) {
     auto& fake = *static_cast<FakeFileManager*>(data);
     fake.own = connection;
     connectElsewhere(fake);
+    g_dbus_connection_register_object(connection, kExtensionPath, fake.extensionIntrospection.get()->interfaces[0],
+                                      &kExtensionVTable, &fake, nullptr, nullptr);
     g_dbus_connection_register_object(connection, kExtensionPath,
-                                      fake.extensionPropertiesIntrospection.get()->interfaces[0],
-                                      &kExtensionPropertiesVTable, &fake, nullptr, nullptr);
+                                      fake.presentFolderIntrospection.get()->interfaces[0], &kPresentFolderVTable,
+                                      &fake, nullptr, nullptr);
     // Asked for before the file manager's name, so it is owned by the time "ready" is said.
     g_dbus_connection_register_object(connection, kApplicationPath, fake.applicationIntrospection.get()->interfaces[0],
                                       &kApplicationVTable, &fake, nullptr, nullptr);
-    g_dbus_connection_register_object(connection, kExtensionPath, fake.extensionIntrospection.get()->interfaces[0],
-                                      &kExtensionVTable, &fake, nullptr, nullptr);
     fake.applicationNameOwner = g_bus_own_name_on_connection(connection, kApplicationName,
                                                              G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, nullptr,
                                                              nullptr, nullptr);
@@ -624,12 +623,11 @@ int main(int argc, char** argv) {
         GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kApplicationIntrospection, nullptr));
     fake.extensionIntrospection =
         GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kExtensionIntrospection, nullptr));
-    fake.extensionPropertiesIntrospection =
-        GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kExtensionPropertiesIntrospection, nullptr));
+    fake.presentFolderIntrospection =
+        GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kPresentFolderIntrospection, nullptr));
     fake.activityManagerIntrospection =
         GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kActivityManagerIntrospection, nullptr));
 
-    fake.announced = "";
     g_timeout_add(20, announceChanges, &fake);
     return tvl::test::serveName(kName, onBusAcquired, &fake);
 }
