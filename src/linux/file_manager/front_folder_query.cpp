@@ -196,7 +196,7 @@ FrontFolderAnswer FrontFolderQuery::readFocusedResource(const DbusMessage& reply
 
 std::variant<FrontFolderAnswer, FrontFolderQuery::ReplyWindows> FrontFolderQuery::readWindows(
     FrontFolderSource source, DbusMessage reply, std::uint64_t ticket) {
-    const auto stackVersion = standingWindowStackVersion();
+    const auto stackVersion = standingWindowStackVersion(reply.sender);
     {
         const std::lock_guard lock{mutex};
         if (ticket > lastApplied && lastReply && lastReply->isRepeatedBy(reply, stackVersion) && !shown.hasShown()) {
@@ -229,12 +229,12 @@ std::variant<FrontFolderAnswer, FrontFolderQuery::ReplyWindows> FrontFolderQuery
                         .reportedFront = std::move(reportedFront)};
 }
 
-std::optional<std::uint64_t> FrontFolderQuery::standingWindowStackVersion() {
+std::optional<std::uint64_t> FrontFolderQuery::standingWindowStackVersion(const std::string& owner) {
     {
         const std::lock_guard lock{mutex};
         if (!lastReply || !lastReply->consultedWindowStack) return std::nullopt;
     }
-    return windowStack->versionIfUnchanged();
+    return windowStack->versionIfUnchanged(owner);
 }
 
 FrontFolderAnswer FrontFolderQuery::choose(ReplyWindows windows, std::uint64_t ticket) {
@@ -483,15 +483,16 @@ void FrontFolderQuery::takeNews() {
         }
     }
     if (!windowStack) return;
-    bool consulted = false;
+    // The owner whose windows the last guess looked at, when it did.
+    std::optional<std::string> consultedFor;
     {
         const std::lock_guard lock{mutex};
-        consulted = lastReply && lastReply->consultedWindowStack;
+        if (lastReply && lastReply->consultedWindowStack) consultedFor = lastReply->sender;
     }
     // Asking the reader takes in the X server's news too.
-    if (!consulted) {
+    if (!consultedFor) {
         windowStack->catchUp();
-    } else if (!windowStack->versionIfUnchanged()) {
+    } else if (!windowStack->versionIfUnchanged(*consultedFor)) {
         news.frontWindowMayHaveChanged();
     }
 }

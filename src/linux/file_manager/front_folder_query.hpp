@@ -76,7 +76,7 @@ private:
     FrontFolderAnswer choose(ReplyWindows windows, std::uint64_t ticket);
     FrontFolderAnswer apply(ReplyWindows windows, std::uint64_t ticket, const std::optional<X11WindowStackLook>& look);
     // The window stack's version when the last guess drew on it and the X server has reported no change since.
-    std::optional<std::uint64_t> standingWindowStackVersion();
+    std::optional<std::uint64_t> standingWindowStackVersion(const std::string& owner);
     // What the main loop's connection shows: news, or the call's reply.
     void onReadable();
     void onDeadline();
