@@ -483,15 +483,16 @@ void FrontFolderQuery::takeNews() {
         }
     }
     if (!windowStack) return;
-    bool consulted = false;
+    // The owner whose windows the last guess looked at, when it did.
+    std::optional<std::string> consultedFor;
     {
         const std::lock_guard lock{mutex};
-        consulted = lastReply && lastReply->consultedWindowStack;
+        if (lastReply && lastReply->consultedWindowStack) consultedFor = lastReply->sender;
     }
     // Asking the reader takes in the X server's news too.
-    if (!consulted) {
+    if (!consultedFor) {
         windowStack->catchUp();
-    } else if (!windowStack->versionIfUnchanged(subscription ? subscription->fileManagerOwner : std::string{})) {
+    } else if (!windowStack->versionIfUnchanged(*consultedFor)) {
         news.frontWindowMayHaveChanged();
     }
 }
