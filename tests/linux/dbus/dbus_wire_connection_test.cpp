@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -125,7 +126,9 @@ std::optional<std::vector<FileManagerWindow>> windowsOf(const DbusCallResult& re
 // at a time: answers the credentials with `greeting`, a GetNameOwner with
 // what `answerOwner` gives, an AddMatch by taking it, then each other
 // message with what `respond` gives, one byte per write so that the client
-// must put replies together from pieces.
+// must put replies together from pieces. Once told to, it sends each byte
+// only when the test hands it over, so that the client sees a reply arrive
+// in pieces however the threads are scheduled.
 class FakeBus {
 public:
     struct Answer {
@@ -161,6 +164,11 @@ public:
     FakeBus(const FakeBus&) = delete;
     FakeBus& operator=(const FakeBus&) = delete;
     ~FakeBus() {
+        {
+            const std::lock_guard lock{mutex};
+            stopping = true;
+        }
+        changed.notify_all();
         if (thread.joinable()) {
             const char byte = 0;
             // A pipe with room for a byte: the write cannot fail here.
@@ -176,12 +184,31 @@ public:
 
     // From now on the owner's answer waits for the reply, and both go out in one write.
     void sendInOneWrite() { oneWrite = true; }
+    // From now on each byte of an answer waits for handOverAByte().
+    void sendWhenHandedOver() { byHand = true; }
+    // Lets the next byte go once the bus has one to send, and returns once
+    // it is on the socket; false when no byte came before the deadline.
+    bool handOverAByte(std::chrono::steady_clock::time_point deadline) {
+        std::unique_lock lock{mutex};
+        if (!changed.wait_until(lock, deadline, [this] { return byteWaiting; })) return false;
+        byteWaiting = false;
+        ++bytesHandedOver;
+        changed.notify_all();
+        return changed.wait_until(lock, deadline, [this] { return bytesSent == bytesHandedOver; });
+    }
     bool ready() const { return listening; }
     std::vector<DbusSocketAddress> addresses() const { return {{.name = socketPath(), .abstract = abstract}}; }
     std::size_t connections() const { return accepted; }
     // The member of each call the bus has received, in order.
     std::vector<std::string> members() const {
         const std::lock_guard lock{mutex};
+        return received;
+    }
+    // The members once the bus has received at least `count` calls, or at the deadline.
+    std::vector<std::string> membersOnceThereAre(std::size_t count,
+                                                 std::chrono::steady_clock::time_point deadline) const {
+        std::unique_lock lock{mutex};
+        changed.wait_until(lock, deadline, [&] { return received.size() >= count; });
         return received;
     }
     std::vector<std::string> credentials() const {
@@ -251,6 +278,7 @@ private:
                 const std::lock_guard lock{mutex};
                 received.push_back(message->member);
             }
+            changed.notify_all();
             const bool ownerQuestion = message->member == "GetNameOwner";
             const auto answer = ownerQuestion                     ? Answer{.bytes = answerOwner(*message)}
                                 : message->member == "AddMatch" ? Answer{.bytes = matchTaken(message->serial)}
@@ -261,10 +289,29 @@ private:
                 static_cast<void>(::send(client, held.data(), held.size(), MSG_NOSIGNAL));
                 held.clear();
             } else {
-                for (const char byte : answer.bytes) static_cast<void>(::send(client, &byte, 1, MSG_NOSIGNAL));
+                for (const char byte : answer.bytes) {
+                    if (!sendOneByte(client, byte)) return;
+                }
             }
             if (answer.hangUp) return;
         }
+    }
+
+    // False once the test is tearing down.
+    bool sendOneByte(int client, char byte) {
+        if (!byHand) {
+            static_cast<void>(::send(client, &byte, 1, MSG_NOSIGNAL));
+            return true;
+        }
+        std::unique_lock lock{mutex};
+        byteWaiting = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return stopping || bytesHandedOver > bytesSent; });
+        if (stopping) return false;
+        static_cast<void>(::send(client, &byte, 1, MSG_NOSIGNAL));
+        ++bytesSent;
+        changed.notify_all();
+        return true;
     }
 
     test::TemporaryDirectory folder;
@@ -276,8 +323,14 @@ private:
     int stop[2] = {-1, -1};
     bool listening = false;
     std::atomic<bool> oneWrite = false;
+    std::atomic<bool> byHand = false;
     std::atomic<std::size_t> accepted = 0;
     mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    bool stopping = false;
+    bool byteWaiting = false;
+    std::size_t bytesHandedOver = 0;
+    std::size_t bytesSent = 0;
     std::vector<std::string> credentialLines;
     std::vector<std::string> received;
     std::thread thread;
@@ -505,7 +558,9 @@ TEST(DbusWireConnection, KeepsTheOwnerByFollowingTheBusNews) {
         const auto result = connection->call(openWindowsQuery(), std::chrono::steady_clock::now() +
                                                                      (call.answered ? 10s : 300ms));
         EXPECT_EQ(windowsOf(result).has_value(), call.answered);
-        const auto members = bus.members();
+        // The call returns with its reply, which may be before the bus has read the last of what was sent.
+        const auto members = bus.membersOnceThereAre(seen + call.membersSent.size(),
+                                                     std::chrono::steady_clock::now() + 10s);
         EXPECT_EQ(std::vector<std::string>(members.begin() + static_cast<std::ptrdiff_t>(seen), members.end()),
                   call.membersSent);
         seen = members.size();
@@ -521,22 +576,25 @@ TEST(DbusWireConnection, AnswersACallItWasNotWaitingFor) {
     ASSERT_NE(connection, nullptr);
     EXPECT_FALSE(connection->canStartWithoutWaiting());
     EXPECT_EQ(windowsOf(connection->call(openWindowsQuery(), std::chrono::steady_clock::now() + 10s)), kWindows);
+    bus.sendWhenHandedOver();
 
     for (int call = 0; call < 3; ++call) {
         SCOPED_TRACE(call);
         ASSERT_TRUE(connection->canStartWithoutWaiting());
         ASSERT_EQ(connection->start(openWindowsQuery()), std::nullopt);
         EXPECT_FALSE(connection->canStartWithoutWaiting());
+        // Each byte on its own, read before the next is sent: the reply comes in pieces.
         std::optional<DbusCallResult> result;
-        int reads = 0;
+        std::size_t pieces = 0;
         while (!result) {
+            ASSERT_TRUE(bus.handOverAByte(std::chrono::steady_clock::now() + 10s));
             pollfd entry{.fd = connection->descriptor(), .events = POLLIN, .revents = 0};
             ASSERT_EQ(::poll(&entry, 1, 10000), 1);
             result = connection->proceed();
-            ++reads;
+            ++pieces;
         }
         EXPECT_EQ(windowsOf(*result), kWindows);
-        EXPECT_GT(reads, 1);
+        EXPECT_GE(pieces, windowsReply(1, false).size());
         EXPECT_FALSE(connection->spent());
     }
 }
