@@ -17,12 +17,15 @@ install_packages() {
     [ "${#missing[@]}" -eq 0 ] && return 0
     if [ "$(id -u)" -ne 0 ]; then
         echo "Missing Debian packages ($need). Install them with:" >&2
-        echo "  sudo apt-get install -y ${missing[*]}" >&2
+        echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
         [ "$need" = optional ]
         return
     fi
     apt-get update -q >/dev/null || true
-    if ! DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"; then
+    # Only what is needed: a Recommends can bring a display manager, network
+    # daemons and a sound server, with their services enabled.
+    if ! DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends \
+        "${missing[@]}"; then
         echo "Could not install ${missing[*]}." >&2
         [ "$need" = optional ]
         return
