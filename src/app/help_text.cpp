@@ -12,6 +12,8 @@ std::vector<std::string> helpLines() {
         "that folder again.",
         "",
         "  --self-test     check the decision rule and the file store; exit 0 or 1",
+        "                  (with TVL_DATA_DIR set, the check leaves /missing-path-tvl",
+        "                  as the last folder kept there)",
         "  --probe-finder  print the file manager's front folder (FINDER_PATH=...);",
         "                  a folder whose path holds a control character, such as",
         "                  a line break, prints as no folder (FINDER_PATH= alone)",

@@ -48,7 +48,8 @@ protected:
         return runToEnd({.arguments = std::move(arguments),
                          .environment = Environment::isolated(root.path()).set("TMPDIR", temporary),
                          .passAsFd3 = -1},
-                        120s);
+                        // A whole release build, on a machine that may be busy with others.
+                        600s);
     }
     std::string field(const std::string& name) const { return trimmed(run({"dpkg-deb", "-f", package, name}).out); }
 
