@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "finder/folder_tracking.hpp"
+#include "tracking/folder_tracking.hpp"
 #include "return/return_flow.hpp"
 #include "store/last_folder_store.hpp"
 #include "support/temporary_directory.hpp"

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "e2e/x11_windows.hpp"
-#include "platform/linux/file_manager/front_folder_query.hpp"
-#include "platform/linux/file_manager/shown_folders.hpp"
-#include "platform/linux/file_manager/x11_window_stack_reader.hpp"
+#include "linux/file_manager/front_folder_query.hpp"
+#include "linux/file_manager/shown_folders.hpp"
+#include "linux/file_manager/x11_window_stack_reader.hpp"
 
 namespace {
 

@@ -42,7 +42,8 @@ endforeach()
 add_custom_target(tovelin_icon_theme ALL DEPENDS ${icon_files} ${icon_renderings})
 add_executable(tovelin_make_icon_pixmaps data/icons/make_icon_pixmaps.cpp)
 target_link_libraries(tovelin_make_icon_pixmaps PRIVATE tovelin_warnings)
-target_link_libraries(tovelin_make_icon_pixmaps PRIVATE PkgConfig::GIO)
+pkg_check_modules(GDK_PIXBUF REQUIRED IMPORTED_TARGET gdk-pixbuf-2.0)
+target_link_libraries(tovelin_make_icon_pixmaps PRIVATE PkgConfig::GDK_PIXBUF)
 set(icon_pixmaps ${PROJECT_BINARY_DIR}/generated/icon_pixmaps.cpp)
 add_custom_command(OUTPUT ${icon_pixmaps}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/generated

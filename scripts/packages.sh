@@ -32,10 +32,11 @@ install_packages() {
     fi
 }
 
-# rsvg-convert (librsvg2-bin) renders the tray icon's sizes from its SVG; libxcb1-dev is there
-# for its headers only: libxcb itself is loaded at run time, on X.
+# rsvg-convert (librsvg2-bin) renders the tray icon's sizes from its SVG, and gdk-pixbuf reads
+# them back as pixels; libxcb1-dev is there for its headers only: libxcb itself is loaded at run
+# time, on X; libwayland-dev (with its scanner) for the client that ends an unused startup on Wayland.
 build_packages=(cmake ninja-build g++ pkg-config libutf8proc-dev libglib2.0-dev libdbusmenu-glib-dev librsvg2-bin
-                libxcb1-dev)
+                libgdk-pixbuf-2.0-dev libxcb1-dev libwayland-dev)
 # What `cpack -G DEB` needs besides the build: dpkg-shlibdeps computes the
 # dependencies, and it reads the binaries with `file`.
 package_packages=(dpkg-dev file)

@@ -4,31 +4,26 @@
 //
 //   tovelin_make_icon_pixmaps OUTPUT.cpp PNG...
 //
-// Reads only what rsvg-convert writes: 8-bit RGBA, not interlaced. Anything
-// else stops the build with a reason on standard error.
+// Reads the PNG files with gdk-pixbuf, which comes with the rsvg tools that
+// render them; anything but 8-bit RGBA stops the build with a reason on
+// standard error.
 
-#include <gio/gio.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 struct Pixmap {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    Bytes argb;
+    std::vector<std::uint8_t> argb;
 };
 
 [[noreturn]] void fail(const std::string& path, const std::string& reason) {
@@ -36,117 +31,37 @@ struct Pixmap {
     std::exit(1);
 }
 
-std::uint32_t bigEndian(const Bytes& bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(bytes[at]) << 24 | static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
-           static_cast<std::uint32_t>(bytes[at + 2]) << 8 | static_cast<std::uint32_t>(bytes[at + 3]);
-}
-
-std::optional<Bytes> inflate(const Bytes& compressed, std::size_t expected) {
-    GZlibDecompressor* decompressor = g_zlib_decompressor_new(G_ZLIB_COMPRESSOR_FORMAT_ZLIB);
-    Bytes out(expected);
-    gsize read = 0;
-    gsize written = 0;
-    const GConverterResult result = g_converter_convert(G_CONVERTER(decompressor), compressed.data(),
-                                                        compressed.size(), out.data(), out.size(),
-                                                        G_CONVERTER_INPUT_AT_END, &read, &written, nullptr);
-    g_object_unref(decompressor);
-    if (result != G_CONVERTER_FINISHED || written != expected) return std::nullopt;
-    return out;
-}
-
-std::uint8_t paeth(int left, int up, int upLeft) {
-    const int estimate = left + up - upLeft;
-    const int toLeft = std::abs(estimate - left);
-    const int toUp = std::abs(estimate - up);
-    const int toUpLeft = std::abs(estimate - upLeft);
-    if (toLeft <= toUp && toLeft <= toUpLeft) return static_cast<std::uint8_t>(left);
-    return static_cast<std::uint8_t>(toUp <= toUpLeft ? up : upLeft);
-}
-
-// Undoes each row's filter in place, keeping the filter bytes.
-bool unfilter(Bytes& rows, std::size_t stride, std::size_t height) {
-    constexpr std::size_t kPixelBytes = 4;
-    for (std::size_t row = 0; row < height; ++row) {
-        std::uint8_t* line = rows.data() + row * (stride + 1);
-        const std::uint8_t filter = line[0];
-        std::uint8_t* pixels = line + 1;
-        const std::uint8_t* above = row > 0 ? pixels - (stride + 1) : nullptr;
-        for (std::size_t at = 0; at < stride; ++at) {
-            const int left = at >= kPixelBytes ? pixels[at - kPixelBytes] : 0;
-            const int up = above != nullptr ? above[at] : 0;
-            const int upLeft = above != nullptr && at >= kPixelBytes ? above[at - kPixelBytes] : 0;
-            int predicted = 0;
-            switch (filter) {
-                case 0:
-                    break;
-                case 1:
-                    predicted = left;
-                    break;
-                case 2:
-                    predicted = up;
-                    break;
-                case 3:
-                    predicted = (left + up) / 2;
-                    break;
-                case 4:
-                    predicted = paeth(left, up, upLeft);
-                    break;
-                default:
-                    return false;
-            }
-            pixels[at] = static_cast<std::uint8_t>(pixels[at] + predicted);
-        }
-    }
-    return true;
-}
-
 Pixmap decode(const std::string& path) {
-    std::ifstream in{path, std::ios::binary};
-    const Bytes file{std::istreambuf_iterator<char>{in}, std::istreambuf_iterator<char>{}};
-    constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (file.size() < kSignature.size() || !std::equal(kSignature.begin(), kSignature.end(), file.begin())) {
-        fail(path, "not a PNG file");
+    GError* error = nullptr;
+    GdkPixbuf* image = gdk_pixbuf_new_from_file(path.c_str(), &error);
+    if (image == nullptr) {
+        const std::string reason = error != nullptr ? error->message : "cannot be read";
+        g_clear_error(&error);
+        fail(path, reason);
     }
-    Pixmap pixmap;
-    Bytes compressed;
-    bool header = false;
-    for (std::size_t at = kSignature.size(); at + 12 <= file.size();) {
-        const std::uint32_t length = bigEndian(file, at);
-        if (length > file.size() - at - 12) fail(path, "a chunk runs past the end");
-        const std::string type{file.begin() + static_cast<long>(at) + 4, file.begin() + static_cast<long>(at) + 8};
-        const std::size_t data = at + 8;
-        if (type == "IHDR" && length == 13) {
-            pixmap.width = bigEndian(file, data);
-            pixmap.height = bigEndian(file, data + 4);
-            // Bit depth 8, colour type 6 (RGBA), compression and filter method 0, no interlace.
-            if (file[data + 8] != 8 || file[data + 9] != 6 || file[data + 10] != 0 || file[data + 11] != 0 ||
-                file[data + 12] != 0) {
-                fail(path, "not 8-bit RGBA without interlace");
-            }
-            if (pixmap.width == 0 || pixmap.height == 0 || pixmap.width > 1024 || pixmap.height > 1024) {
-                fail(path, "no size an icon has");
-            }
-            header = true;
-        } else if (type == "IDAT") {
-            compressed.insert(compressed.end(), file.begin() + static_cast<long>(data),
-                              file.begin() + static_cast<long>(data + length));
-        } else if (type == "IEND") {
-            break;
-        }
-        at = data + length + 4;
+    const int width = gdk_pixbuf_get_width(image);
+    const int height = gdk_pixbuf_get_height(image);
+    if (gdk_pixbuf_get_colorspace(image) != GDK_COLORSPACE_RGB || gdk_pixbuf_get_bits_per_sample(image) != 8 ||
+        gdk_pixbuf_get_n_channels(image) != 4 || !gdk_pixbuf_get_has_alpha(image)) {
+        g_object_unref(image);
+        fail(path, "not 8-bit RGBA");
     }
-    if (!header) fail(path, "no image header");
-    const std::size_t stride = std::size_t{pixmap.width} * 4;
-    auto rows = inflate(compressed, (stride + 1) * pixmap.height);
-    if (!rows) fail(path, "the image data does not inflate to its size");
-    if (!unfilter(*rows, stride, pixmap.height)) fail(path, "an unknown row filter");
-    pixmap.argb.reserve(stride * pixmap.height);
+    if (width <= 0 || height <= 0 || width > 1024 || height > 1024) {
+        g_object_unref(image);
+        fail(path, "no size an icon has");
+    }
+    Pixmap pixmap{.width = static_cast<std::uint32_t>(width), .height = static_cast<std::uint32_t>(height), .argb = {}};
+    const auto rowStride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(image));
+    const guint8* pixels = gdk_pixbuf_read_pixels(image);
+    pixmap.argb.reserve(std::size_t{pixmap.width} * pixmap.height * 4);
     for (std::size_t row = 0; row < pixmap.height; ++row) {
-        const std::uint8_t* pixel = rows->data() + row * (stride + 1) + 1;
+        const guint8* pixel = pixels + row * rowStride;
         for (std::size_t column = 0; column < pixmap.width; ++column, pixel += 4) {
+            // gdk-pixbuf keeps RGBA, not premultiplied.
             pixmap.argb.insert(pixmap.argb.end(), {pixel[3], pixel[0], pixel[1], pixel[2]});
         }
     }
+    g_object_unref(image);
     return pixmap;
 }
 
@@ -159,7 +74,7 @@ int main(int argc, char** argv) {
     }
     std::ostringstream source;
     source << "// Made by tovelin_make_icon_pixmaps from the icon's renderings at build time.\n"
-              "#include \"platform/linux/session/icon_pixmaps.hpp\"\n\n"
+              "#include \"glib_session/tray/icon_pixmaps.hpp\"\n\n"
               "namespace tvl {\n\nnamespace {\n\n";
     std::vector<Pixmap> pixmaps;
     for (int index = 2; index < argc; ++index) {

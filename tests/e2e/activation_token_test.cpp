@@ -18,7 +18,7 @@
 #include "e2e/session_bus.hpp"
 #include "e2e/tovelin_fixture.hpp"
 #include "e2e/wait.hpp"
-#include "platform/linux/session/glib_ref.hpp"
+#include "glib_session/glib_ref.hpp"
 
 namespace tvl::e2e {
 namespace {

@@ -5,8 +5,8 @@
 #include <set>
 #include <utility>
 
-#include "platform/linux/session/glib_ref.hpp"
-#include "platform/linux/file_manager/open_windows_variant.hpp"
+#include "glib_session/glib_ref.hpp"
+#include "glib_session/showing/open_windows_variant.hpp"
 
 namespace tvl::e2e {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "e2e/environment.hpp"
-#include "platform/linux/file_manager/front_location_tracker.hpp"
-#include "platform/linux/session/glib_ref.hpp"
+#include "linux/file_manager/front_location_tracker.hpp"
+#include "glib_session/glib_ref.hpp"
 
 namespace tvl::e2e {
 

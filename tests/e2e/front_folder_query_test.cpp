@@ -16,10 +16,10 @@
 #include "e2e/xvfb_display.hpp"
 #include "linux/main_context_wait.hpp"
 #include "linux/scoped_variable.hpp"
-#include "platform/linux/file_manager/front_folder_query.hpp"
-#include "platform/linux/file_manager/x11_window_stack_reader.hpp"
-#include "platform/linux/session/glib_dispatch.hpp"
-#include "platform/linux/session/glib_main_loop_waits.hpp"
+#include "linux/file_manager/front_folder_query.hpp"
+#include "linux/file_manager/x11_window_stack_reader.hpp"
+#include "glib_session/main_loop/glib_dispatch.hpp"
+#include "glib_session/main_loop/glib_main_loop_waits.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl::e2e {

@@ -10,7 +10,7 @@
 
 #include "e2e/process_sweep.hpp"
 #include "e2e/wait.hpp"
-#include "platform/linux/session/glib_ref.hpp"
+#include "glib_session/glib_ref.hpp"
 
 namespace tvl::e2e {
 

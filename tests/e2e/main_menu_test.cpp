@@ -12,7 +12,7 @@
 #include "e2e/tovelin_fixture.hpp"
 #include "e2e/wait.hpp"
 #include "e2e/xvfb_display.hpp"
-#include "platform/linux/file_manager/front_folder_query.hpp"
+#include "linux/file_manager/front_folder_query.hpp"
 
 namespace tvl::e2e {
 namespace {

@@ -10,7 +10,7 @@
 #include "e2e/programs.hpp"
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
-#include "platform/linux/file_manager/front_folder_query.hpp"
+#include "linux/file_manager/front_folder_query.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl::e2e {

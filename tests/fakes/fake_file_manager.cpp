@@ -45,7 +45,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/linux/session/glib_ref.hpp"
+#include "glib_session/glib_ref.hpp"
 #include "fakes/fake_peer.hpp"
 
 namespace {

@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/session/glib_ref.hpp"
+#include "glib_session/glib_ref.hpp"
 #include "fakes/fake_peer.hpp"
 
 namespace {

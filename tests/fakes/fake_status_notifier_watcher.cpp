@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/session/glib_ref.hpp"
+#include "glib_session/glib_ref.hpp"
 #include "fakes/fake_peer.hpp"
 
 namespace {

@@ -40,7 +40,7 @@
 #include <vector>
 
 #include "linux/main_context_wait.hpp"
-#include "platform/linux/session/glib_ref.hpp"
+#include "glib_session/glib_ref.hpp"
 
 namespace {
 

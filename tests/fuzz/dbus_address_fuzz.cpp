@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/linux/dbus/dbus_address.hpp"
+#include "linux/dbus/dbus_address.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view address{reinterpret_cast<const char*>(data), size};

@@ -18,8 +18,8 @@
 #include <thread>
 #include <variant>
 
-#include "platform/linux/dbus/dbus_wire_connection.hpp"
-#include "platform/linux/file_manager/open_windows_reply.hpp"
+#include "linux/dbus/dbus_wire_connection.hpp"
+#include "linux/file_manager/open_windows_reply.hpp"
 
 namespace {
 

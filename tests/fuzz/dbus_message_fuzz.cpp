@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/linux/dbus/dbus_message.hpp"
-#include "platform/linux/file_manager/open_windows_reply.hpp"
-#include "platform/linux/file_manager/file_uri.hpp"
-#include "platform/linux/file_manager/front_location_tracker.hpp"
+#include "linux/dbus/dbus_message.hpp"
+#include "linux/file_manager/open_windows_reply.hpp"
+#include "linux/file_manager/file_uri.hpp"
+#include "linux/file_manager/front_location_tracker.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes{reinterpret_cast<const char*>(data), size};

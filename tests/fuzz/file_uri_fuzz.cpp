@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/file_manager/file_uri.hpp"
+#include "linux/file_manager/file_uri.hpp"
 
 namespace {
 

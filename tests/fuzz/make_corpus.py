@@ -286,32 +286,6 @@ def main():
     ]:
         write("text", name, data)
 
-    # A compositor's events: a registry listing, the sync's done, and damage.
-    def wl_string(text):
-        b = text.encode() + b"\0"
-        return struct.pack("<I", len(b)) + b + b"\0" * (-len(b) % 4)
-
-    def wl_message(obj, opcode, args):
-        return struct.pack("<II", obj, ((8 + len(args)) << 16) | opcode) + args
-
-    def wl_global(name, interface, version):
-        return wl_message(2, 0, struct.pack("<I", name) + wl_string(interface) + struct.pack("<I", version))
-
-    listing = wl_global(1, "wl_compositor", 6) + wl_global(2, "gtk_shell1", 5) + wl_message(3, 0, struct.pack("<I", 7))
-    for name, data in [
-        ("registry-and-done", listing),
-        ("error", wl_message(1, 0, struct.pack("<II", 1, 2) + wl_string("invalid object"))),
-        ("cut-short", listing[:-5]),
-        ("size-below-header", struct.pack("<II", 2, (4 << 16))),
-        ("size-not-aligned", struct.pack("<II", 2, (13 << 16)) + b"\0" * 8),
-        ("string-without-nul", wl_message(2, 0, struct.pack("<II", 1, 4) + b"abcd" + struct.pack("<I", 1))),
-        ("string-longer-than-message", wl_message(2, 0, struct.pack("<II", 1, 400) + b"abcd")),
-        ("null-string", wl_message(2, 0, struct.pack("<III", 1, 0, 1))),
-        # Found by fuzzing: a string of NULs was read as text.
-        ("string-with-inner-nul", wl_message(2, 0, struct.pack("<II", 1, 4) + b"\0" * 4 + struct.pack("<I", 1))),
-    ]:
-        write("wayland_events", name, data)
-
 
 if __name__ == "__main__":
     main()

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/posix_file_system.hpp"
+#include "posix/posix_file_system.hpp"
 #include "store/last_folder_store.hpp"
 #include "support/fake_process.hpp"
 #include "support/file_contents.hpp"

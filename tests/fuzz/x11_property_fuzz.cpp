@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/linux/file_manager/front_file_manager_window.hpp"
-#include "platform/linux/file_manager/x11_property.hpp"
+#include "linux/file_manager/front_file_manager_window.hpp"
+#include "linux/file_manager/x11_property.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

@@ -1,4 +1,4 @@
-#include "platform/linux/session/dbus_workspace.hpp"
+#include "glib_session/showing/dbus_workspace.hpp"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include "linux/main_context_wait.hpp"
 #include "linux/private_session_bus.hpp"
 #include "linux/scoped_variable.hpp"
-#include "platform/linux/session/glib_ref.hpp"
+#include "glib_session/glib_ref.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl {

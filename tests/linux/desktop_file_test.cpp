@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "app/main_menu.hpp"
-#include "platform/linux/session/desktop_menu_names.hpp"
-#include "platform/linux/session/glib_application.hpp"
-#include "platform/linux/session/glib_ref.hpp"
+#include "glib_session/application/desktop_menu_names.hpp"
+#include "glib_session/application/glib_application.hpp"
+#include "glib_session/glib_ref.hpp"
 #include "support/fake_languages.hpp"
 
 namespace tvl {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/linux/file_manager/file_uri.hpp"
+#include "linux/file_manager/file_uri.hpp"
 
 namespace tvl {
 namespace {

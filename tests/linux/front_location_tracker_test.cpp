@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/file_manager/front_location_tracker.hpp"
+#include "linux/file_manager/front_location_tracker.hpp"
 
 namespace tvl {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/linux/session/glib_dispatch.hpp"
+#include "glib_session/main_loop/glib_dispatch.hpp"
 
 #include <gtest/gtest.h>
 

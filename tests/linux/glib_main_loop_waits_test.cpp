@@ -1,4 +1,4 @@
-#include "platform/linux/session/glib_main_loop_waits.hpp"
+#include "glib_session/main_loop/glib_main_loop_waits.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "platform/linux/session/glib_menu_model.hpp"
+#include "glib_session/application/glib_menu_model.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/linux/session/glib_ref.hpp"
+#include "glib_session/glib_ref.hpp"
 
 namespace tvl {
 namespace {

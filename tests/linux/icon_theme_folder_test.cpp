@@ -1,4 +1,4 @@
-#include "platform/linux/session/icon_theme_folder.hpp"
+#include "glib_session/tray/icon_theme_folder.hpp"
 
 #include <gtest/gtest.h>
 

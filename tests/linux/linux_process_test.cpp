@@ -1,4 +1,4 @@
-#include "platform/linux/process/linux_process.hpp"
+#include "linux/process/linux_process.hpp"
 
 #include <gtest/gtest.h>
 

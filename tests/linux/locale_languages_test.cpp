@@ -1,4 +1,4 @@
-#include "platform/linux/process/locale_languages.hpp"
+#include "linux/process/locale_languages.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <functional>
 
-#include "platform/linux/session/glib_ref.hpp"
+#include "glib_session/glib_ref.hpp"
 
 namespace tvl::test {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/session/notification_alerts.hpp"
+#include "glib_session/notice/notification_alerts.hpp"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 #include "linux/main_context_wait.hpp"
 #include "linux/private_session_bus.hpp"
-#include "platform/linux/session/glib_ref.hpp"
+#include "glib_session/glib_ref.hpp"
 
 namespace tvl {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/linux/file_manager/open_windows_variant.hpp"
+#include "glib_session/showing/open_windows_variant.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/file_manager/open_windows_reply.hpp"
-#include "platform/linux/session/glib_ref.hpp"
+#include "linux/file_manager/open_windows_reply.hpp"
+#include "glib_session/glib_ref.hpp"
 
 namespace tvl {
 namespace {

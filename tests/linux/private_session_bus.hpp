@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/linux/session/glib_ref.hpp"
+#include "glib_session/glib_ref.hpp"
 
 namespace tvl::test {
 

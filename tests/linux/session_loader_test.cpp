@@ -1,4 +1,4 @@
-#include "platform/linux/session/session_loader.hpp"
+#include "linux/session/session_loader.hpp"
 
 #include <gtest/gtest.h>
 

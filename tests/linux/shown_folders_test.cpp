@@ -1,4 +1,4 @@
-#include "platform/linux/file_manager/shown_folders.hpp"
+#include "linux/file_manager/shown_folders.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/process/worker_pool.hpp"
+#include "linux/process/worker_pool.hpp"
 
 #include <gtest/gtest.h>
 

@@ -18,4 +18,4 @@ command -v clang++ >/dev/null || { echo "skipped: no clang++ (Debian package cla
 
 exec clang++ -x c++ -std=c++20 -fsyntax-only "$@" -Werror \
     -D__APPLE__ -D__MACH__ -U__linux__ -U__linux -Ulinux -U__gnu_linux__ \
-    -isystem "$here/darwin" -I "$source_root/src" -I "$source_root/tests" "$file"
+    -isystem "$here/darwin" -I "$source_root/src" -I "$source_root/src/core" -I "$source_root/tests" "$file"

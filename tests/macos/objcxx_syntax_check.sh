@@ -28,4 +28,4 @@ echo '#include <version>' | clang++ -x c++ -stdlib=libc++ -fsyntax-only - 2>/dev
 exec clang++ -x objective-c++ -std=c++20 -fsyntax-only -fobjc-arc -fblocks -fobjc-runtime=gnustep-2.0 \
     -stdlib=libc++ "$@" -Werror \
     -isystem "$here/include" -isystem /usr/include/GNUstep -idirafter "$gcc_include" \
-    -include "$here/apple_additions.h" -I "$source_root/src" "$file"
+    -include "$here/apple_additions.h" -I "$source_root/src" -I "$source_root/src/core" "$file"

@@ -1,4 +1,4 @@
-#include "platform/macos/script_front_folder.hpp"
+#include "macos/script_front_folder.hpp"
 
 #include <gtest/gtest.h>
 

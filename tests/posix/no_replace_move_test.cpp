@@ -1,4 +1,4 @@
-#include "platform/posix/no_replace_move.hpp"
+#include "posix/no_replace_move.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_file_system.hpp"
+#include "posix/posix_file_system.hpp"
 
 #include <gtest/gtest.h>
 #include <stdio.h>

@@ -1,4 +1,4 @@
-#include "platform/posix/random_bytes.hpp"
+#include "posix/random_bytes.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/uuid.hpp"
+#include "posix/uuid.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix/posix_file_system.hpp"
+#include "posix/posix_file_system.hpp"
 #include "store/last_folder_store.hpp"
 #include "support/fake_process.hpp"
 #include "support/file_contents.hpp"

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "platform/posix/posix_file_system.hpp"
+#include "posix/posix_file_system.hpp"
 #include "support/fake_process.hpp"
 #include "support/file_contents.hpp"
 #include "support/temporary_directory.hpp"

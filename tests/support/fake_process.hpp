@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/uuid.hpp"
+#include "posix/uuid.hpp"
 #include "platform/process.hpp"
 
 namespace tvl::test {

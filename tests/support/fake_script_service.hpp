@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/macos/script_service.hpp"
+#include "macos/script_service.hpp"
 #include "support/effect_log.hpp"
 
 namespace tvl::test {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/posix_file_system.hpp"
+#include "posix/posix_file_system.hpp"
 #include "support/effect_log.hpp"
 #include "text/trimming.hpp"
 

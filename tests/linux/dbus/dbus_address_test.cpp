@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/dbus/dbus_address.hpp"
+#include "linux/dbus/dbus_address.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl {

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "linux/dbus/wire_bytes.hpp"
-#include "platform/linux/dbus/dbus_message.hpp"
-#include "platform/linux/file_manager/open_windows_reply.hpp"
+#include "linux/dbus/dbus_message.hpp"
+#include "linux/dbus/dbus_names.hpp"
+#include "linux/file_manager/open_windows_reply.hpp"
 
 namespace tvl {
 namespace {
@@ -102,6 +103,70 @@ TEST(DbusMessage, ReadsAnErrorAndPassesOverHeaderFieldsItDoesNotKnow) {
     EXPECT_EQ(message->errorName, "org.freedesktop.DBus.Error.InvalidArgs");
     EXPECT_EQ(message->replySerial, 2u);
     EXPECT_EQ(openWindowsFromReply(*message), std::nullopt);
+}
+
+// A signal from `sender`, with its own path, interface and member, and any
+// fields added after them.
+std::string signalWith(std::vector<test::WireField> fields) {
+    std::vector<test::WireField> all = {
+        {.code = test::kPathField, .type = 'o', .text = "/org/freedesktop/DBus"},
+        {.code = test::kInterfaceField, .type = 's', .text = "org.freedesktop.DBus"},
+        {.code = test::kMemberField, .type = 's', .text = "NameOwnerChanged"},
+        {.code = test::kSenderField, .type = 's', .text = "org.freedesktop.DBus"},
+    };
+    all.insert(all.end(), fields.begin(), fields.end());
+    return test::wireMessage(false, 4, 5, all, "");
+}
+
+TEST(DbusMessage, RefusesARepeatedHeaderFieldOrANameTheProtocolDoesNotAllow) {
+    struct Row {
+        const char* name;
+        std::vector<test::WireField> fields;
+    };
+    const Row rows[] = {
+        {"a second sender", {{.code = test::kSenderField, .type = 's', .text = ":1.66"}}},
+        {"a second member", {{.code = test::kMemberField, .type = 's', .text = "Other"}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(parseDbusMessage(signalWith(row.fields)), std::nullopt);
+    }
+    EXPECT_TRUE(parseDbusMessage(signalWith({})).has_value());
+
+    struct Name {
+        const char* text;
+        bool valid;
+    };
+    const Name paths[] = {{"/", true}, {"/a/b_2/C", true}, {"", false}, {"a", false}, {"/a/", false},
+                          {"//a", false}, {"/a-b", false}, {"/a.b", false}};
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.text);
+        EXPECT_EQ(isValidDbusObjectPath(path.text), path.valid);
+    }
+    const Name interfaces[] = {{"org.freedesktop.DBus", true}, {"a._b2", true}, {"org", false}, {"org.", false},
+                               {".org.x", false}, {"org.2x", false}, {"org.a-b", false}, {"org..x", false}};
+    for (const auto& interface : interfaces) {
+        SCOPED_TRACE(interface.text);
+        EXPECT_EQ(isValidDbusInterfaceName(interface.text), interface.valid);
+    }
+    const Name members[] = {{"Get", true}, {"_x2", true}, {"", false}, {"2x", false}, {"a.b", false}, {"a-b", false}};
+    for (const auto& member : members) {
+        SCOPED_TRACE(member.text);
+        EXPECT_EQ(isValidDbusMemberName(member.text), member.valid);
+    }
+    const Name busNames[] = {{":1.42", true}, {":1.2-3", true}, {"org.gnome.Nautilus", true}, {"a-b.c", true},
+                             {":1", false}, {"org", false}, {"org.2x", false}, {":1..2", false}, {"", false}};
+    for (const auto& busName : busNames) {
+        SCOPED_TRACE(busName.text);
+        EXPECT_EQ(isValidDbusBusName(busName.text), busName.valid);
+    }
+    EXPECT_FALSE(isValidDbusInterfaceName(std::string(128, 'a') + "." + std::string(127, 'b')));
+
+    std::string badSender = signalWith({});
+    const auto at = badSender.find("org.freedesktop.DBus", badSender.find("NameOwnerChanged"));
+    ASSERT_NE(at, std::string::npos);
+    badSender[at + 3] = '/';
+    EXPECT_EQ(parseDbusMessage(badSender), std::nullopt);
 }
 
 TEST(DbusMessage, RefusesEveryTruncationOfAReply) {

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "linux/dbus/wire_bytes.hpp"
-#include "platform/linux/dbus/dbus_connection_pool.hpp"
-#include "platform/linux/dbus/dbus_wire_connection.hpp"
-#include "platform/linux/file_manager/open_windows_reply.hpp"
+#include "linux/dbus/dbus_connection_pool.hpp"
+#include "linux/dbus/dbus_wire_connection.hpp"
+#include "linux/file_manager/open_windows_reply.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl {

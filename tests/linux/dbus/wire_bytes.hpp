@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/linux/dbus/dbus_protocol.hpp"
+#include "linux/dbus/dbus_protocol.hpp"
 
 namespace tvl::test {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/file_manager/front_file_manager_window.hpp"
+#include "linux/file_manager/front_file_manager_window.hpp"
 
 namespace tvl {
 namespace {

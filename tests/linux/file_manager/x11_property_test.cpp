@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/file_manager/x11_property.hpp"
+#include "linux/file_manager/x11_property.hpp"
 
 namespace tvl {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/linux/file_manager/x11_session.hpp"
+#include "linux/file_manager/x11_session.hpp"
 
 namespace tvl {
 namespace {

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "linux/file_manager/front_file_manager_window.hpp"
+
+namespace tvl {
+
+// Far more windows than anyone keeps: a longer stacking list is not read.
+inline constexpr std::size_t kMaxStackedWindows = 512;
+// A bus name is at most 255 bytes; an object path of a window far less.
+inline constexpr std::size_t kMaxWindowPropertyBytes = 512;
+// A window has a handful of states; a longer list is not read.
+inline constexpr std::size_t kMaxWindowStates = 32;
+// Far more changes than a desktop makes between two looks.
+inline constexpr std::size_t kMaxEventsPerLook = 4096;
+// The X server answers in well under a millisecond; a server that takes
+// longer than this is treated as gone for the look.
+inline constexpr std::chrono::milliseconds kWindowStackTimeout{500};
+
+// Reads the window manager's view of the windows from one X server, through
+// libxcb loaded on the first read. The connection is kept between reads;
+// after any failure it is dropped, and the next read connects again. The
+// connect runs on a thread of its own, as libxcb waits for the server's
+// greeting with no time limit. Safe to call from several threads: reads take
+// turns, each bounded by its own deadline. One limit stands: once a reply has
+// begun to arrive, libxcb reads the rest of it without a time limit, so a
+// server that stops in the middle of one holds up the read inside (never the
+// others) until it goes on or goes away.
+class X11WindowStackReader {
+public:
+    // `display` as DISPLAY names it: ":0", say.
+    explicit X11WindowStackReader(std::string display);
+    ~X11WindowStackReader();
+    X11WindowStackReader(const X11WindowStackReader&) = delete;
+    X11WindowStackReader& operator=(const X11WindowStackReader&) = delete;
+
+    // A reader of DISPLAY when this session runs on X, else nothing; it connects on its first read.
+    static std::unique_ptr<X11WindowStackReader> forThisSession();
+
+    // The focused window and the stacking order, with each window's bus name
+    // and object path, and whether it is minimised for the windows of bus
+    // connection `owner` (only theirs are asked: the rest cannot be in front
+    // for the file manager), within `timeout`. Nothing when libxcb or the X
+    // server cannot be reached in that time, or the server's answers make no sense.
+    // A look when the server has reported no change since the last one, for
+    // the same owner, is the last answer again, with no round trip.
+    std::optional<X11WindowStack> read(std::string_view owner,
+                                       std::chrono::milliseconds timeout = kWindowStackTimeout);
+
+    // Takes in, without waiting, the changes the server has reported since
+    // the last look: between looks they would pile up on the connection.
+    void catchUp();
+
+    // The last answer, for the same owner, when the server has reported no
+    // change since: what read() would answer with no round trip. Never
+    // waits; nothing when a read is under way or a look must ask the server.
+    std::optional<X11WindowStack> readIfUnchanged(std::string_view owner);
+
+private:
+    class Connection;
+    struct PendingConnect;
+    using Deadline = std::chrono::steady_clock::time_point;
+
+    std::unique_ptr<Connection> connect(Deadline deadline);
+
+    class Turn;
+
+    const std::string display;
+    std::mutex mutex;
+    std::condition_variable turnEnded;
+    // Whether a caller has the connection; guarded by `mutex`. The connection
+    // and `pending` belong to that caller alone.
+    bool reading = false;
+    std::unique_ptr<Connection> connection;
+    // A connect that has not finished yet, and its thread; a later read waits for it again.
+    std::shared_ptr<PendingConnect> pending;
+    std::thread connector;
+};
+
+}  // namespace tvl
