@@ -208,8 +208,12 @@ TEST_F(ReturnFlow, DiagnosticModesRunInTheirOwnProcessBesideARunningOne) {
     EXPECT_EQ(probe.status, std::optional{0});
     EXPECT_EQ(probe.out, "FINDER_PATH=" + front + "/\n");
     EXPECT_EQ(probe.err, "");
-    const auto selfTest = runToEnd(
-        {.arguments = {kTovelinProgram, "--self-test"}, .environment = environment(), .passAsFd3 = -1}, 10s);
+    // A data folder of its own: the running one saves where it tracks, and
+    // the self-test rewrites the file where it runs.
+    const auto selfTest = runToEnd({.arguments = {kTovelinProgram, "--self-test"},
+                                    .environment = environment().set("TVL_DATA_DIR", root / "self-test-data"),
+                                    .passAsFd3 = -1},
+                                   10s);
     EXPECT_EQ(selfTest.status, std::optional{0});
     EXPECT_EQ(selfTest.out, "TVL SELF TEST OK\n");
     EXPECT_EQ(selfTest.err, "");
