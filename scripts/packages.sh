@@ -63,6 +63,8 @@ optional_test_packages+=(gnome-shell gjs)
 # Two X11 window managers, which judge focus stealing each in its own way, for
 # the X11 focus test.
 optional_test_packages+=(xfwm4 openbox)
+# Thunar, Nemo and Caja, real under Xvfb, for the returns to each of them.
+optional_test_packages+=(thunar nemo caja)
 # openbox also tells which window is in front, for tracking that follows focus.
 # The throwaway desktop of `scripts/run --demo`.
 demo_packages=(nautilus xvfb dbus-daemon scrot xdotool)

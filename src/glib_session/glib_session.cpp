@@ -58,8 +58,13 @@ public:
     }
     void applicationDidBecomeActive() override { host.didBecomeActive(host.context); }
     bool applicationShouldTerminateAfterLastWindowClosed() override { return false; }
-    void menuOpenLast(const ActivationToken& token) override { host.menuOpenLast(host.context, token.text().c_str()); }
-    void menuOpenNew(const ActivationToken& token) override { host.menuOpenNew(host.context, token.text().c_str()); }
+    // Every command here came over the bus, as the program's side takes it.
+    void menuOpenLast(const ActivationToken& token, CommandOrigin) override {
+        host.menuOpenLast(host.context, token.text().c_str());
+    }
+    void menuOpenNew(const ActivationToken& token, CommandOrigin) override {
+        host.menuOpenNew(host.context, token.text().c_str());
+    }
 
 private:
     const TvlSessionHost host;

@@ -2,6 +2,8 @@
 
 #import <AppKit/AppKit.h>
 
+#include <utility>
+
 #include "macos/ns_string.h"
 
 namespace tvl {
@@ -30,9 +32,12 @@ public:
         }
     }
 
-    void show() override {
+    void show() override { showThen({}); }
+
+    void showThen(Work answered) override {
         @autoreleasepool {
             NSAlert* shown = alert;
+            __block Work afterAnswer = std::move(answered);
             // From a run-loop timer, not from the main-queue block that calls
             // this: a modal run inside that block would hold the main queue,
             // and every return and tracking completion behind it, until the
@@ -40,12 +45,14 @@ public:
             // so that it also comes up while another alert is modal; not in
             // the event-tracking mode of an open menu, whose own loop the
             // modal run would run inside. The timer's block holds the alert
-            // until its modal run has ended.
+            // until its modal run has ended, and runs what waits for the
+            // answer right after it.
             NSTimer* start = [NSTimer timerWithTimeInterval:0
                                                     repeats:NO
                                                       block:^(NSTimer* firing) {
                                                         (void)firing;
                                                         [shown runModal];
+                                                        if (afterAnswer) afterAnswer();
                                                       }];
             NSRunLoop* mainLoop = [NSRunLoop mainRunLoop];
             [mainLoop addTimer:start forMode:NSDefaultRunLoopMode];

@@ -42,12 +42,13 @@
     return _delegate->applicationShouldTerminateAfterLastWindowClosed() ? YES : NO;
 }
 
+// Only the user can choose the program's own menu.
 - (void)menuOpenLast {
-    _delegate->menuOpenLast();
+    _delegate->menuOpenLast({}, tvl::CommandOrigin::user);
 }
 
 - (void)menuOpenNew {
-    _delegate->menuOpenNew();
+    _delegate->menuOpenNew({}, tvl::CommandOrigin::user);
 }
 
 @end

@@ -57,6 +57,9 @@ std::shared_ptr<RepeatingTimer> GcdDispatch::scheduledTimer(double interval, Wor
                                                     (void)firing;
                                                     owned();
                                                   }];
+        // Lets macOS fire it together with other wake-ups, up to a tenth of
+        // the interval late; the firings keep their schedule.
+        timer.tolerance = interval / 10;
         // Common modes: the timer keeps firing while a menu is open or an alert is modal.
         [[NSRunLoop mainRunLoop] addTimer:timer forMode:NSRunLoopCommonModes];
         // A Dock app with no visible window is a candidate for App Nap, which

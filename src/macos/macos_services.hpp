@@ -19,6 +19,9 @@ class MacWorkspace final : public Workspace {
 public:
     // macOS brings the opened window forward itself: the token is always empty here.
     void openFolderLocation(const std::string& folderPath, const ActivationToken& token) override;
+    // Finder is not activated, and says when it has the folder.
+    bool openFolderLocationBehind(const std::string& folderPath, const ActivationToken& token, Work opened) override;
+    void bringFileManagerForward() override;
     // Opening a folder already gives a new Finder window.
     void openNewWindow(const std::string& folderPath, const ActivationToken& token) override;
     void discardToken(const ActivationToken&) override {}

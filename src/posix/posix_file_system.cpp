@@ -15,6 +15,7 @@
 #include <system_error>
 #include <utility>
 
+#include "posix/file_times.hpp"
 #include "posix/no_replace_move.hpp"
 #include "posix/random_bytes.hpp"
 
@@ -158,8 +159,8 @@ std::optional<FileStamp> PosixFileSystem::stampOf(const std::string& path) const
     return FileStamp{.device = static_cast<std::uint64_t>(status.st_dev),
                      .inode = static_cast<std::uint64_t>(status.st_ino),
                      .size = static_cast<std::int64_t>(status.st_size),
-                     .modifiedNanoseconds = nanoseconds(status.st_mtim),
-                     .changedNanoseconds = nanoseconds(status.st_ctim)};
+                     .modifiedNanoseconds = nanoseconds(modificationTime(status)),
+                     .changedNanoseconds = nanoseconds(statusChangeTime(status))};
 }
 
 bool PosixFileSystem::writeTextAtomically(const std::string& path, const std::string& text) {

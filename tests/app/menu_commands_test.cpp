@@ -24,10 +24,10 @@ protected:
         platform.dispatch.settle();
         platform.effects.clear();
     }
-    void choose(const TextPair& title) {
+    void choose(const TextPair& title, CommandOrigin origin = CommandOrigin::anyBusPeer) {
         const auto* item = platform.application.item(std::string{title.english});
         ASSERT_NE(item, nullptr);
-        platform.application.choose(*item, *delegate);
+        platform.application.choose(*item, *delegate, origin);
     }
 };
 
@@ -152,6 +152,58 @@ TEST_F(MenuCommands, EachCommandRepeatedWithinTheDebounceCountsOnce) {
     choose(kTexts.openLastFolderTitle);
     choose(kTexts.newWindowTitle);
     EXPECT_EQ(count("open") + count("new window"), 4U);
+}
+
+TEST_F(MenuCommands, WhatTheUserChoseInTheProgramsOwnMenuRunsEachTime) {
+    writeLastFolderFile(savedFolder + "\n");
+    launchAndSettle();
+    struct Row {
+        const TextPair& title;
+        std::string opened;
+    };
+    for (const auto& row : {Row{kTexts.openLastFolderTitle, "open " + savedFolder},
+                            Row{kTexts.newWindowTitle, "new window " + home}}) {
+        SCOPED_TRACE(row.title.english);
+        platform.effects.clear();
+        platform.dispatch.advanceBy(5.0);
+        for (int step = 0; step < 3; ++step) {
+            choose(row.title, CommandOrigin::user);
+            platform.dispatch.advanceBy(0.1);
+        }
+        EXPECT_EQ(count(row.opened), 3U);
+        // The user's choices leave the bus's interval alone.
+        choose(row.title);
+        EXPECT_EQ(count(row.opened), 4U);
+    }
+}
+
+TEST_F(MenuCommands, OpenLastFolderChosenWhileTheFileManagerIsAskedRunsOnceItAnswers) {
+    platform.frontFolder.answerNoWindow();
+    launchAndSettle();  // nothing saved: the launch's return opened home
+    platform.frontFolder.answerPath(finderFolder);
+
+    choose(kTexts.openLastFolderTitle, CommandOrigin::user);
+    for (int again = 0; again < 10; ++again) choose(kTexts.openLastFolderTitle, CommandOrigin::user);
+    choose(kTexts.openLastFolderTitle);
+    EXPECT_EQ(platform.dispatch.pendingGlobalWork(QoS::userInitiated), 1U) << "one query at a time";
+    EXPECT_EQ(effects(), std::vector<std::string>{});
+
+    platform.dispatch.settle();
+    // The answer, then the choices waiting, each on the folder now saved; a
+    // held key is not taken for more than a few, and the bus's request was dropped.
+    EXPECT_EQ(effects(), (std::vector<std::string>{"query", "save " + finderFolder, "open " + finderFolder,
+                                                   "open " + finderFolder, "open " + finderFolder,
+                                                   "open " + finderFolder, "open " + finderFolder}));
+
+    // Waiting again for the file manager: the choices made meanwhile wait their turn once more.
+    std::filesystem::remove_all(finderFolder);
+    platform.frontFolder.answerPath(savedFolder);
+    platform.effects.clear();
+    choose(kTexts.openLastFolderTitle, CommandOrigin::user);
+    choose(kTexts.openLastFolderTitle, CommandOrigin::user);
+    platform.dispatch.settle();
+    EXPECT_EQ(effects(), (std::vector<std::string>{"query", "save " + savedFolder, "open " + savedFolder,
+                                                   "open " + savedFolder}));
 }
 
 TEST_F(MenuCommands, OpenLastFolderLetsTheNextTriggerPastTheDebounce) {

@@ -8,8 +8,9 @@
 //
 // The control file is read again on every call, one setting per line:
 //   answer windows | deny | wrong-type | no-property | hang   (default windows)
-//   show-folders opens | records | hang                      (default opens)
-//   application offers | absent                              (default offers)
+//   show-folders opens | records | hang | quits              (default opens)
+//   application offers | absent | released                   (default offers)
+//   present-folder presents | declines | absent              (default absent)
 //   window OBJECT_PATH [URI ...]                             (newest first)
 //   window-after-show N OBJECT_PATH [URI ...]
 // "deny" replies org.freedesktop.DBus.Error.AccessDenied, "wrong-type" a
@@ -18,10 +19,16 @@
 // shown only raises its window (nothing changes), any other gets a new newest
 // window, written back to the control file. Each shown URI is appended to
 // SHOWN_LOG as one line, after the control file. "show-folders" rules Open
-// and the new-window action as well; "hang" never answers any of them.
+// and the new-window action as well; "hang" never answers any of them;
+// "quits" leaves the bus at once without an answer, giving up its names, as
+// a file manager that dies on being started. "present-folder" is our
+// extension's PresentFolder: "presents" answers true when a window shows the
+// folder (false otherwise), "declines" always false, "absent" has no such object.
 // Application.Open shows its URIs as ShowFolders does; the "new-window" action
 // always opens a new window on the home folder; with "absent" both answer
-// UnknownMethod, as from a file manager without that interface. A
+// UnknownMethod, as from a file manager without that interface; with
+// "released" it gives up its application name at the next call it reads the
+// control for (a squatter may take it) and goes on serving the object. A
 // "window-after-show" is a window the user opens once N property queries have
 // been answered since the last show: listed first from then on, so that a test
 // can place the user's action between two queries of the program whatever
@@ -31,13 +38,14 @@
 // property query received, so tests wait on events instead of time; and one
 // line for each request to show, naming the call and its token as received:
 //   ShowFolders startup=ID | Open startup=ID token=TOKEN |
-//   ActivateAction new-window startup=ID token=TOKEN
+//   ActivateAction new-window startup=ID token=TOKEN | PresentFolder token=TOKEN
 // ("startup" the startup id, or the platform data's desktop-startup-id;
 // "token" its activation-token).
 
 #include <gio/gio.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -61,6 +69,14 @@ constexpr const char* kInterface = "org.freedesktop.FileManager1";
 constexpr const char* kWindowsProperty = "OpenWindowsWithLocations";
 constexpr const char* kApplicationName = "io.github.tovelin.FakeFiles";
 constexpr const char* kApplicationPath = "/io/github/tovelin/FakeFiles";
+
+constexpr const char* kExtensionPath = "/io/github/tovelin/Tovelin/FileManagerWindows";
+
+constexpr const char* kExtensionIntrospection = R"(<node>
+  <interface name="io.github.tovelin.Tovelin.FileManagerWindows1">
+    <method name="PresentFolder"><arg type="s" name="uri" direction="in"/><arg type="s" name="activation_token" direction="in"/><arg type="b" name="presented" direction="out"/></method>
+  </interface>
+</node>)";
 
 constexpr const char* kApplicationIntrospection = R"(<node>
   <interface name="org.freedesktop.Application">
@@ -93,6 +109,7 @@ struct Control {
     std::string answer = "windows";
     std::string showFolders = "opens";
     std::string application = "offers";
+    std::string presentFolder = "absent";
     std::vector<Window> windows;
     std::vector<std::pair<unsigned, Window>> windowsAfterShow;
 };
@@ -102,8 +119,10 @@ struct FakeFileManager {
     std::string shownLogPath;
     GlibRef<GDBusNodeInfo> introspection;
     GlibRef<GDBusNodeInfo> applicationIntrospection;
+    GlibRef<GDBusNodeInfo> extensionIntrospection;
     // Never answered while "hang" is set.
     std::vector<GlibRef<GDBusMethodInvocation>> hanging;
+    guint applicationNameOwner = 0;
     unsigned nextWindow = 1;
     unsigned queriesSinceShow = 0;
 };
@@ -122,6 +141,8 @@ Control readControl(const std::string& path) {
             words >> control.showFolders;
         } else if (keyword == "application") {
             words >> control.application;
+        } else if (keyword == "present-folder") {
+            words >> control.presentFolder;
         } else if (keyword == "window" || keyword == "window-after-show") {
             unsigned queries = 0;
             if (keyword != "window") words >> queries;
@@ -138,13 +159,24 @@ Control readControl(const std::string& path) {
     return control;
 }
 
+// Gives up the application name once the control says so; the objects stay.
+Control readControlOf(FakeFileManager& fake) {
+    auto control = readControl(fake.controlPath);
+    if (control.application == "released" && fake.applicationNameOwner != 0) {
+        g_bus_unown_name(fake.applicationNameOwner);
+        fake.applicationNameOwner = 0;
+    }
+    return control;
+}
+
 void writeControl(const std::string& path, const Control& control) {
     const std::string temporary = path + ".fake-tmp";
     {
         std::ofstream out{temporary, std::ios::trunc};
         out << "answer " << control.answer << "\n"
             << "show-folders " << control.showFolders << "\n"
-            << "application " << control.application << "\n";
+            << "application " << control.application << "\n"
+            << "present-folder " << control.presentFolder << "\n";
         const auto writeWindow = [&out](const Window& window) {
             out << window.id;
             for (const auto& uri : window.uris) out << " " << uri;
@@ -214,6 +246,7 @@ std::string tokensIn(GVariant* platformData) {
 // Shows `shown` as the control says; false when the call is to hang.
 bool show(FakeFileManager& fake, const std::vector<std::string>& shown, bool alwaysNewWindow) {
     auto control = readControl(fake.controlPath);
+    if (control.showFolders == "quits") std::exit(0);
     if (control.showFolders == "hang") return false;
     if (control.showFolders == "opens") {
         bool changed = false;
@@ -264,7 +297,7 @@ std::string homeUri() {
 void applicationCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                      GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
     auto& fake = *static_cast<FakeFileManager*>(data);
-    if (readControl(fake.controlPath).application == "absent") {
+    if (readControlOf(fake).application == "absent") {
         g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
                                                    "No such interface");
         return;
@@ -289,12 +322,35 @@ void applicationCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
     }
 }
 
+void extensionCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                   GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+    auto& fake = *static_cast<FakeFileManager*>(data);
+    const auto control = readControl(fake.controlPath);
+    if (control.presentFolder == "absent" || g_strcmp0(method, "PresentFolder") != 0) {
+        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownObject",
+                                                   "No such object");
+        return;
+    }
+    const gchar* uri = nullptr;
+    const gchar* token = nullptr;
+    g_variant_get(parameters, "(&s&s)", &uri, &token);
+    say(("PresentFolder token=" + std::string{token}).c_str());
+    bool presented = false;
+    if (control.presentFolder == "presents") {
+        for (const auto& window : control.windows) {
+            if (!window.uris.empty() && window.uris.front() == uri) presented = true;
+        }
+    }
+    if (presented) appendLine(fake.shownLogPath, uri);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", presented));
+}
+
 void getProperty(FakeFileManager& fake, GVariant* parameters, GDBusMethodInvocation* invocation) {
     const gchar* interface = nullptr;
     const gchar* property = nullptr;
     g_variant_get(parameters, "(&s&s)", &interface, &property);
     say("get");
-    const auto control = readControl(fake.controlPath);
+    const auto control = readControlOf(fake);
     const unsigned answeredSinceShow = fake.queriesSinceShow++;
     const bool known = g_strcmp0(interface, kInterface) == 0 && g_strcmp0(property, kWindowsProperty) == 0;
     if (!known || control.answer == "no-property") {
@@ -337,14 +393,18 @@ void onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar* int
 
 const GDBusInterfaceVTable kVTable = {onMethodCall, nullptr, nullptr, {}};
 const GDBusInterfaceVTable kApplicationVTable = {applicationCall, nullptr, nullptr, {}};
+const GDBusInterfaceVTable kExtensionVTable = {extensionCall, nullptr, nullptr, {}};
 
 void onBusAcquired(GDBusConnection* connection, const gchar*, gpointer data) {
     auto& fake = *static_cast<FakeFileManager*>(data);
     // Asked for before the file manager's name, so it is owned by the time "ready" is said.
     g_dbus_connection_register_object(connection, kApplicationPath, fake.applicationIntrospection.get()->interfaces[0],
                                       &kApplicationVTable, &fake, nullptr, nullptr);
-    g_bus_own_name_on_connection(connection, kApplicationName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, nullptr,
-                                 nullptr, nullptr);
+    g_dbus_connection_register_object(connection, kExtensionPath, fake.extensionIntrospection.get()->interfaces[0],
+                                      &kExtensionVTable, &fake, nullptr, nullptr);
+    fake.applicationNameOwner = g_bus_own_name_on_connection(connection, kApplicationName,
+                                                             G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, nullptr,
+                                                             nullptr, nullptr);
     // Properties is ours too, so that a query can be refused, hung or answered wrongly.
     for (GDBusInterfaceInfo** info = fake.introspection.get()->interfaces; *info != nullptr; ++info) {
         g_dbus_connection_register_object(connection, kPath, *info, &kVTable, &fake, nullptr, nullptr);
@@ -364,6 +424,8 @@ int main(int argc, char** argv) {
     fake.introspection = GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kIntrospection, nullptr));
     fake.applicationIntrospection =
         GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kApplicationIntrospection, nullptr));
+    fake.extensionIntrospection =
+        GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kExtensionIntrospection, nullptr));
 
     return tvl::test::serveName(kName, onBusAcquired, &fake);
 }

@@ -6,14 +6,21 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <iterator>
 #include <memory>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "linux/main_context_wait.hpp"
 #include "linux/private_session_bus.hpp"
+#include "linux/file_manager_peer.hpp"
+#include "linux/program_connection_watch.hpp"
+#include "linux/recording_folder_handler.hpp"
 #include "linux/scoped_variable.hpp"
 #include "glib_session/glib_ref.hpp"
 #include "support/temporary_directory.hpp"
@@ -21,78 +28,7 @@
 namespace tvl {
 namespace {
 
-constexpr const char* kFileManagerXml = R"(
-<node>
-  <interface name="org.freedesktop.FileManager1">
-    <method name="ShowFolders">
-      <arg type="as" name="URIs" direction="in"/>
-      <arg type="s" name="StartupId" direction="in"/>
-    </method>
-  </interface>
-</node>)";
-
-// A file manager on its own connection that records every ShowFolders. It is
-// served by the test's main context, the one the workspace's call goes out
-// from: a blocking call would never be answered.
-class RecordingFileManager {
-public:
-    explicit RecordingFileManager(const std::string& address) {
-        connection = test::connectPeer(address);
-        node = GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kFileManagerXml, nullptr));
-        static const GDBusInterfaceVTable vtable{.method_call = onMethodCall, .get_property = nullptr,
-                                                 .set_property = nullptr, .padding = {}};
-        registration = g_dbus_connection_register_object(connection.get(), "/org/freedesktop/FileManager1",
-                                                         node.get()->interfaces[0], &vtable, this, nullptr, nullptr);
-        ownsName = test::ownName(connection.get(), "org.freedesktop.FileManager1");
-    }
-    RecordingFileManager(const RecordingFileManager&) = delete;
-    RecordingFileManager& operator=(const RecordingFileManager&) = delete;
-    ~RecordingFileManager() {
-        for (auto& invocation : held) {
-            // Takes the reference the handler was given; the holder drops its own.
-            g_dbus_method_invocation_return_dbus_error(invocation.get(), "org.freedesktop.DBus.Error.Failed", "");
-        }
-        g_dbus_connection_unregister_object(connection.get(), registration);
-        g_dbus_connection_close_sync(connection.get(), nullptr, nullptr);
-    }
-
-    GDBusConnection* bus() const { return connection.get(); }
-
-    bool ownsName = false;
-    // When false, every call is held unanswered, as by a file manager that hangs.
-    bool answers = true;
-    std::vector<std::vector<std::string>> shown;
-    std::vector<std::string> startupIds;
-
-private:
-    static void onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                             GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) noexcept {
-        auto* fileManager = static_cast<RecordingFileManager*>(self);
-        fileManager->record(parameters);
-        if (fileManager->answers) {
-            g_dbus_method_invocation_return_value(invocation, nullptr);
-        } else {
-            fileManager->held.push_back(GlibRef<GDBusMethodInvocation>::share(invocation));
-        }
-    }
-
-    void record(GVariant* parameters) {
-        GVariantIter* uris = nullptr;
-        const gchar* startupId = nullptr;
-        g_variant_get(parameters, "(as&s)", &uris, &startupId);
-        std::vector<std::string> call;
-        const gchar* uri = nullptr;
-        while (g_variant_iter_next(uris, "&s", &uri)) call.emplace_back(uri);
-        g_variant_iter_free(uris);
-        shown.push_back(std::move(call));
-        startupIds.emplace_back(startupId);
-    }
-
-    GlibRef<GDBusConnection> connection;
-    GlibRef<GDBusNodeInfo> node;
-    guint registration = 0;
-    std::vector<GlibRef<GDBusMethodInvocation>> held;
-};
+using namespace std::chrono_literals;
 
 // The tokens the workspace completed.
 class RecordingFeedback final : public StartupFeedback {
@@ -100,6 +36,13 @@ public:
     void complete(const ActivationToken& token) override { completed.push_back(token.text()); }
     std::vector<std::string> completed;
 };
+
+std::vector<test::FileManagerPeer::Call> shownCalls(const test::FileManagerPeer& fileManager) {
+    std::vector<test::FileManagerPeer::Call> shown;
+    std::ranges::copy_if(fileManager.calls, std::back_inserter(shown),
+                         [](const auto& call) { return call.method == "ShowFolders"; });
+    return shown;
+}
 
 std::string pathOfUri(const std::string& uri) {
     const GlibString path{g_filename_from_uri(uri.c_str(), nullptr, nullptr)};
@@ -114,7 +57,7 @@ const std::vector<std::string> kAwkwardNames{
 TEST(DbusWorkspace, ShowsExactlyTheFolderThroughTheFileManagerWithoutWaitingForIt) {
     const test::TemporaryDirectory root;
     const test::PrivateSessionBus bus;
-    RecordingFileManager fileManager{bus.address()};
+    test::FileManagerPeer fileManager{bus.address(), {}};
     ASSERT_TRUE(fileManager.ownsName);
     ShownFolders shownFolders;
     RecordingFeedback feedback;
@@ -124,30 +67,29 @@ TEST(DbusWorkspace, ShowsExactlyTheFolderThroughTheFileManagerWithoutWaitingForI
         SCOPED_TRACE(name);
         const auto folder = root / name;
         std::filesystem::create_directory(folder);
-        const auto callsBefore = fileManager.shown.size();
+        const auto shownBefore = shownCalls(fileManager).size();
 
         workspace.openFolderLocation(folder, {});
         // Back before the file manager, on this same main context, could have been asked.
-        EXPECT_EQ(fileManager.shown.size(), callsBefore);
+        EXPECT_EQ(shownCalls(fileManager).size(), shownBefore);
         const auto noted = shownFolders.takeShown();
 
-        ASSERT_TRUE(test::iterateUntil([&] { return fileManager.shown.size() == callsBefore + 1; }));
-        ASSERT_EQ(fileManager.shown.back().size(), 1U);
-        const auto& uri = fileManager.shown.back().front();
-        EXPECT_EQ(pathOfUri(uri), folder);
-        EXPECT_EQ(fileManager.startupIds.back(), "");
+        ASSERT_TRUE(test::iterateUntil([&] { return shownCalls(fileManager).size() == shownBefore + 1; }));
+        const auto call = shownCalls(fileManager).back();
+        EXPECT_EQ(pathOfUri(call.uri), folder);
+        EXPECT_EQ(call.token, "");
         // The script service counts the folder just shown as the front one.
         ASSERT_TRUE(noted.has_value());
-        EXPECT_EQ(noted->location, uri);
+        EXPECT_EQ(noted->location, call.uri);
     }
 }
 
 TEST(DbusWorkspace, HoldsOneShowPerFolderAndAFewInAllForAFileManagerThatNeverAnswers) {
     const test::TemporaryDirectory root;
     const test::PrivateSessionBus bus;
-    RecordingFileManager fileManager{bus.address()};
+    test::FileManagerPeer fileManager{bus.address(), {}};
     ASSERT_TRUE(fileManager.ownsName);
-    fileManager.answers = false;
+    fileManager.replies["ShowFolders"] = test::Reply::holds;
     ShownFolders shownFolders;
     RecordingFeedback feedback;
     auto workspace = std::make_unique<DbusWorkspace>(shownFolders, feedback);
@@ -164,81 +106,27 @@ TEST(DbusWorkspace, HoldsOneShowPerFolderAndAFewInAllForAFileManagerThatNeverAns
     EXPECT_EQ(workspace->showsInFlight(), 8U);
     // Merged, dropped past the bound, or no folder at all: nothing will use them.
     EXPECT_EQ(feedback.completed, (std::vector<std::string>{"a-2", "new-2", "f-6", "f-7", "f-8", "f-9", "no-folder"}));
-    ASSERT_TRUE(test::iterateUntil([&] { return fileManager.shown.size() == 8; }));
+    ASSERT_TRUE(test::iterateUntil([&] { return shownCalls(fileManager).size() == 8; }));
     // Each show finds the file manager on its own, so they may arrive in any order;
     // the merged one carries the first request's token.
-    auto tokens = fileManager.startupIds;
+    std::vector<std::string> tokens;
+    for (const auto& call : shownCalls(fileManager)) tokens.push_back(call.token);
     std::ranges::sort(tokens);
     EXPECT_EQ(tokens, (std::vector<std::string>{"a-1", "f-0", "f-1", "f-2", "f-3", "f-4", "f-5", "new-1"}));
     // The last show noted is the last one let through.
     EXPECT_EQ(pathOfUri(shownFolders.takeShown()->location), root / "f5");
 
-    // Gone with its shows still waiting: nothing it left behind touches it.
+    // Each call is bounded by its time-out of a few seconds (a file manager this
+    // late may still show the folder, so nothing else is tried), and frees its place.
+    ASSERT_TRUE(test::iterateUntil([&] { return workspace->showsInFlight() == 0; }, 20s));
+    EXPECT_EQ(feedback.completed.size(), 7U) << "a late file manager may still use its token";
+    EXPECT_EQ(shownCalls(fileManager).size(), 8U);
+
+    workspace->openFolderLocation(root / "later", ActivationToken{"later"});
     workspace.reset();
+    // Gone with its shows still waiting: nothing it left behind touches it.
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
-}
-
-// A default handler for folders that writes the location it was given beside itself.
-class RecordingFolderHandler {
-public:
-    explicit RecordingFolderHandler(const test::TemporaryDirectory& root)
-        : script{root / "handler"}, output{root / "handler.out"}, dataHome{"XDG_DATA_HOME", root / "data"},
-          dataDirs{"XDG_DATA_DIRS", root / "no-data"}, configHome{"XDG_CONFIG_HOME", root / "config"},
-          configDirs{"XDG_CONFIG_DIRS", root / "no-config"}, desktop{"XDG_CURRENT_DESKTOP", nullptr},
-          noModules{"GIO_MODULE_DIR", root / "no-modules"} {
-        std::filesystem::create_directories(root / "data/applications");
-        std::filesystem::create_directories(root / "config");
-        std::ofstream{script} << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.out\"\n";
-        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-        std::ofstream{root / "data/applications/tvl-folder-handler.desktop"}
-            << "[Desktop Entry]\nType=Application\nName=Folder handler\nExec=" << script
-            << " %u\nMimeType=inode/directory;\nNoDisplay=true\n";
-        std::ofstream{root / "config/mimeapps.list"}
-            << "[Default Applications]\ninode/directory=tvl-folder-handler.desktop\n";
-    }
-
-    std::optional<std::string> received() const {
-        gchar* contents = nullptr;
-        gsize length = 0;
-        if (!g_file_get_contents(output.c_str(), &contents, &length, nullptr)) return std::nullopt;
-        const GlibString owned{contents};
-        return std::string{owned.get(), length};
-    }
-
-    const std::string script;
-    const std::string output;
-
-private:
-    test::ScopedVariable dataHome;
-    test::ScopedVariable dataDirs;
-    test::ScopedVariable configHome;
-    test::ScopedVariable configDirs;
-    test::ScopedVariable desktop;
-    // No GIO modules (GVfs and its daemons): only the handler lookup is under test.
-    test::ScopedVariable noModules;
-};
-
-TEST(DbusWorkspace, FallsBackToTheDefaultHandlerWhenNoFileManagerTakesTheFolder) {
-    const test::TemporaryDirectory root;
-    const RecordingFolderHandler handler{root};
-    // GLib reads the data directories once per process.
-    if (std::string{g_get_user_data_dir()} != root / "data") {
-        GTEST_SKIP() << "GLib read its data directories earlier in this process; run this test on its own";
-    }
-    const test::PrivateSessionBus bus;  // with no file manager on it
-    ShownFolders shownFolders;
-    RecordingFeedback feedback;
-    DbusWorkspace workspace{shownFolders, feedback};
-    const auto folder = root / "with space #1 100% Ünï";
-    std::filesystem::create_directory(folder);
-
-    workspace.openFolderLocation(folder, {});
-
-    ASSERT_TRUE(test::iterateUntil([&] { return handler.received().has_value(); }));
-    const auto location = *handler.received();
-    EXPECT_EQ(location.starts_with("file://") ? pathOfUri(location) : location, folder);
-    EXPECT_TRUE(shownFolders.takeShown().has_value());
 }
 
 // Counts the filters below raise on GDBus's worker thread. They are made
@@ -316,7 +204,7 @@ private:
 TEST(DbusWorkspace, TakesTheWindowsAfterAShowOnlyFromTheFileManager) {
     const test::TemporaryDirectory root;
     const test::PrivateSessionBus bus;
-    RecordingFileManager fileManager{bus.address()};
+    test::FileManagerPeer fileManager{bus.address(), {}};
     ASSERT_TRUE(fileManager.ownsName);
     unansweredGets = 0;
     forgedReplies = 0;
@@ -341,6 +229,283 @@ TEST(DbusWorkspace, TakesTheWindowsAfterAShowOnlyFromTheFileManager) {
     const auto shown = shownFolders.takeShown();
     ASSERT_TRUE(shown.has_value());
     EXPECT_FALSE(shown->windowsAfter.has_value()) << "the forged windows were taken";
+}
+
+
+using test::Reply;
+
+// Runs the workspace's calls until no show is in flight: each leaves once
+// its last call has been answered, so by then the file manager has recorded
+// every call it was sent.
+void untilAnswered(const DbusWorkspace& workspace) {
+    ASSERT_TRUE(test::iterateUntil([&] { return workspace.showsInFlight() == 0; }));
+}
+
+// Until the file manager has taken the folder and been asked for its windows.
+void untilTaken(const DbusWorkspace& workspace, const test::FileManagerPeer& fileManager) {
+    ASSERT_TRUE(test::iterateUntil([&] {
+        return workspace.showsInFlight() == 0 && !fileManager.calls.empty() && fileManager.calls.back().method == "Get";
+    }));
+}
+
+TEST(DbusWorkspace, ShowsEachFileManagerTheFolderTheBestWayItOffers) {
+    enum class Asked { folder, newWindow };
+    struct Row {
+        const char* name;
+        test::FileManagerPeer::Options options;
+        std::map<std::string, Reply> replies;
+        Asked asked;
+        std::vector<std::string> calls;
+    };
+    const Row rows[] = {
+        {"Nautilus: Open brings forward the window on it", {.applicationName = "org.gnome.Nautilus"}, {},
+         Asked::folder, {"Open"}},
+        {"a refused Open goes on", {.applicationName = "io.github.tovelin.Files"}, {{"Open", Reply::refuses}},
+         Asked::folder, {"Open", "ShowFolders"}},
+        {"Thunar with our extension: the window on it presented",
+         {.applicationName = "org.xfce.Thunar", .extension = true}, {}, Asked::folder, {"PresentFolder"}},
+        {"Nemo with our extension, no window on it",
+         {.applicationName = "org.Nemo", .extension = true, .presents = false}, {}, Asked::folder,
+         {"PresentFolder", "ShowFolders"}},
+        {"Caja with an extension that refuses", {.applicationName = "org.mate.Caja", .extension = true},
+         {{"PresentFolder", Reply::refuses}}, Asked::folder, {"PresentFolder", "ShowFolders"}},
+        {"Thunar without the extension", {.applicationName = "org.xfce.Thunar"}, {}, Asked::folder, {"ShowFolders"}},
+        {"Dolphin: no application object where its name puts it", {.applicationName = "org.kde.dolphin-4242"}, {},
+         Asked::folder, {"ShowFolders"}},
+        {"Nautilus: its new-window action", {.applicationName = "org.gnome.Nautilus"}, {}, Asked::newWindow,
+         {"ActivateAction"}},
+        {"Nemo: ShowFolders opens a new window", {.applicationName = "org.Nemo", .extension = true}, {},
+         Asked::newWindow, {"ShowFolders"}},
+        {"no new-window action: the folder opened", {.applicationName = "io.github.tovelin.Files"},
+         {{"ActivateAction", Reply::lacks}}, Asked::newWindow, {"ActivateAction", "Open"}},
+    };
+    const test::TemporaryDirectory root;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const test::PrivateSessionBus bus;
+        test::FileManagerPeer fileManager{bus.address(), row.options};
+        ASSERT_TRUE(fileManager.ownsName);
+        fileManager.replies = row.replies;
+        ShownFolders shownFolders;
+        RecordingFeedback feedback;
+        DbusWorkspace workspace{shownFolders, feedback};
+
+        if (row.asked == Asked::folder) {
+            workspace.openFolderLocation(root.path(), ActivationToken{"token-1"});
+        } else {
+            workspace.openNewWindow(root.path(), ActivationToken{"token-1"});
+        }
+        untilTaken(workspace, fileManager);
+
+        auto calls = fileManager.methods();
+        // The windows are read once the folder is taken.
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), "Get");
+        calls.pop_back();
+        EXPECT_EQ(calls, row.calls);
+        for (const auto& call : fileManager.calls) {
+            if (call.method != "Get") {
+                EXPECT_EQ(call.token, "token-1") << call.method;
+            }
+        }
+        EXPECT_TRUE(feedback.completed.empty());
+    }
+}
+
+TEST(DbusWorkspace, OpensGoToTheFileManagerNeverToASquatterOnItsApplicationName) {
+    const test::TemporaryDirectory root;
+    const test::PrivateSessionBus bus;
+    test::FileManagerPeer fileManager{bus.address(), {.applicationName = "org.gnome.Nautilus"}};
+    ASSERT_TRUE(fileManager.ownsName);
+    ShownFolders shownFolders;
+    RecordingFeedback feedback;
+    DbusWorkspace workspace{shownFolders, feedback};
+    workspace.openFolderLocation(root / "first", ActivationToken{"first"});
+    untilTaken(workspace, fileManager);
+    ASSERT_EQ(fileManager.methods().front(), "Open");
+
+    // The name changes hands while the file manager keeps org.freedesktop.FileManager1.
+    fileManager.releaseApplicationName();
+    test::FileManagerPeer squatter{bus.address(),
+                                   {.applicationName = "org.gnome.Nautilus", .ownsFileManagerName = false}};
+    ASSERT_TRUE(squatter.ownsName);
+    const auto callsBefore = fileManager.calls.size();
+    workspace.openFolderLocation(root / "second", ActivationToken{"second"});
+    ASSERT_TRUE(test::iterateUntil([&] {
+        return workspace.showsInFlight() == 0 && fileManager.calls.size() > callsBefore + 1;
+    }));
+
+    EXPECT_TRUE(squatter.calls.empty()) << squatter.calls.front().method << " " << squatter.calls.front().token;
+    ASSERT_GE(fileManager.calls.size(), 3U);
+    const auto& open = fileManager.calls[fileManager.calls.size() - 2];
+    EXPECT_EQ(open.method, "Open");
+    EXPECT_EQ(open.token, "second");
+}
+
+TEST(DbusWorkspace, TakesTheShowsAnswerOnlyFromTheFileManager) {
+    const test::TemporaryDirectory root;
+    const test::PrivateSessionBus bus;
+    test::ProgramConnectionWatch watch;
+    test::FileManagerPeer fileManager{bus.address(), {.applicationName = "org.gnome.Nautilus"}};
+    ASSERT_TRUE(fileManager.ownsName);
+    // Another peer says first that there is no such method, which would send the folder on to ShowFolders.
+    watch.forge("Open", [](GDBusMessage* real) {
+        return test::ProgramConnectionWatch::errorFrom(real, ":1.999", "org.freedesktop.DBus.Error.UnknownMethod");
+    });
+    ShownFolders shownFolders;
+    RecordingFeedback feedback;
+    DbusWorkspace workspace{shownFolders, feedback};
+
+    workspace.openFolderLocation(root.path(), ActivationToken{"token"});
+    untilAnswered(workspace);
+    watch.settle();
+
+    EXPECT_EQ(fileManager.methods(), std::vector<std::string>{"Open"});
+}
+
+TEST(DbusWorkspace, TakesTheFileManagersOwnerOnlyFromTheBus) {
+    const test::TemporaryDirectory root;
+    // Told that no file manager runs, the workspace turns to the default folder handler.
+    const test::RecordingFolderHandler handler{root};
+    if (!handler.inEffect()) GTEST_SKIP() << "GLib read its data directories earlier in this process; run this test on its own";
+    const test::PrivateSessionBus bus;
+    test::ProgramConnectionWatch watch;
+    test::FileManagerPeer fileManager{bus.address(), {}};
+    fileManager.windows = {{"/real", {"file:///real/"}}};
+    test::FileManagerPeer forger{bus.address(), {.ownsFileManagerName = false}};
+    forger.windows = {{"/forged", {"file:///forged/"}}};
+    ASSERT_TRUE(fileManager.ownsName);
+    ASSERT_TRUE(forger.ownsName);
+    ShownFolders shownFolders;
+    RecordingFeedback feedback;
+    DbusWorkspace workspace{shownFolders, feedback};
+    workspace.openFolderLocation(root / "first", {});
+    untilTaken(workspace, fileManager);
+    watch.settle();
+    const int ownerQueries = watch.replies("GetNameOwner");
+    ASSERT_EQ(fileManager.methods().back(), "Get");
+    ASSERT_TRUE(shownFolders.takeShown()->windowsAfter.has_value());
+
+    // The next show's first question, who owns the file manager's name, is answered by the forger, naming itself.
+    const std::string forgerName = forger.uniqueName();
+    watch.forge("GetNameOwner", [forgerName](GDBusMessage* real) {
+        GDBusMessage* forged = test::ProgramConnectionWatch::from(real, forgerName.c_str());
+        g_dbus_message_set_body(forged, g_variant_new("(s)", forgerName.c_str()));
+        return forged;
+    });
+    workspace.openFolderLocation(root / "second", {});
+    ASSERT_TRUE(test::iterateUntil([&] { return shownCalls(fileManager).size() == 2; }));
+    EXPECT_GT(watch.replies("GetNameOwner"), ownerQueries);
+    untilAnswered(workspace);
+    watch.settle();
+
+    EXPECT_TRUE(forger.calls.empty()) << forger.calls.front().method;
+    EXPECT_EQ(shownCalls(fileManager).size(), 2U);
+}
+
+TEST(DbusWorkspace, SearchesAgainForTheApplicationAfterASearchThatDidNotFinish) {
+    struct Row {
+        const char* name;
+        std::chrono::milliseconds retry;
+        std::vector<std::string> secondShow;
+        int searches;
+    };
+    const Row rows[] = {
+        {"searched again once the minute is over", 0ms, {"Open", "Get"}, 2},
+        {"not within the minute", 60s, {"ShowFolders", "Get"}, 1},
+    };
+    const test::TemporaryDirectory root;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const test::PrivateSessionBus bus;
+        test::ProgramConnectionWatch watch;
+        test::FileManagerPeer fileManager{bus.address(), {.applicationName = "org.gnome.Nautilus"}};
+        ASSERT_TRUE(fileManager.ownsName);
+        // An empty list from another peer: the search cannot tell that the file manager has no application.
+        watch.forge("ListNames", [](GDBusMessage* real) {
+            GDBusMessage* forged = test::ProgramConnectionWatch::from(real, ":1.999");
+            g_dbus_message_set_body(forged, g_variant_new("(@as)", g_variant_new_strv(nullptr, 0)));
+            return forged;
+        });
+        ShownFolders shownFolders;
+        RecordingFeedback feedback;
+        DbusWorkspace workspace{shownFolders, feedback, {.callTimeout = 5s, .lookupRetry = row.retry}};
+
+        workspace.openFolderLocation(root / "first", ActivationToken{"first"});
+        untilTaken(workspace, fileManager);
+        EXPECT_EQ(fileManager.methods(), (std::vector<std::string>{"ShowFolders", "Get"}));
+        fileManager.calls.clear();
+        workspace.openFolderLocation(root / "second", ActivationToken{"second"});
+        untilTaken(workspace, fileManager);
+
+        EXPECT_EQ(fileManager.methods(), row.secondShow);
+        EXPECT_EQ(watch.calls("ListNames"), row.searches);
+    }
+}
+
+TEST(DbusWorkspace, NotesTheWindowsForTheLatestOfTheShowsMergedIntoOne) {
+    const test::TemporaryDirectory root;
+    const test::PrivateSessionBus bus;
+    test::ProgramConnectionWatch watch;
+    test::FileManagerPeer fileManager{bus.address(), {}};
+    ASSERT_TRUE(fileManager.ownsName);
+    fileManager.replies["ShowFolders"] = Reply::holds;
+    ShownFolders shownFolders;
+    RecordingFeedback feedback;
+    DbusWorkspace workspace{shownFolders, feedback};
+
+    workspace.openFolderLocation(root.path(), ActivationToken{"first"});
+    ASSERT_TRUE(test::iterateUntil([&] { return !shownCalls(fileManager).empty(); }));
+    workspace.openFolderLocation(root.path(), ActivationToken{"second"});
+    fileManager.windows = {{"/w", {shownCalls(fileManager).front().uri}}};
+    fileManager.release();
+    ASSERT_TRUE(test::iterateUntil([&] { return fileManager.methods().back() == "Get"; }));
+    ASSERT_TRUE(test::iterateUntil([&] { return watch.replies("Get") == 1; }));
+    watch.settle();
+
+    const auto shown = shownFolders.takeShown();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(shown->windowsAfter.has_value()) << "the windows were taken for the earlier show";
+    EXPECT_EQ(feedback.completed, std::vector<std::string>{"second"});
+}
+
+// A program on PATH that writes its arguments, one a line, and its token beside itself.
+std::string recordingProgram(const test::TemporaryDirectory& root, const std::string& name) {
+    std::filesystem::create_directories(root / "bin");
+    const std::string program = root / ("bin/" + name);
+    std::ofstream{program} << "#!/bin/sh\n{ printf '%s\\n' \"$@\"; printf 'token=%s\\n' \"$XDG_ACTIVATION_TOKEN\"; } > \"$0.tmp\" && mv \"$0.tmp\" \"$0.out\"\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    return program + ".out";
+}
+
+std::optional<std::string> contentsOf(const std::string& path) {
+    gchar* contents = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) return std::nullopt;
+    const GlibString owned{contents};
+    return std::string{owned.get(), length};
+}
+
+TEST(DbusWorkspace, OpensANewDolphinWindowThroughItsOwnCommandLine) {
+    const test::TemporaryDirectory root;
+    const std::string output = recordingProgram(root, "dolphin");
+    const test::ScopedVariable path{"PATH", (root / "bin") + ":/usr/bin:/bin"};
+    const test::PrivateSessionBus bus;
+    test::FileManagerPeer fileManager{bus.address(), {.applicationName = "org.kde.dolphin-4242"}};
+    ASSERT_TRUE(fileManager.ownsName);
+    ShownFolders shownFolders;
+    RecordingFeedback feedback;
+    DbusWorkspace workspace{shownFolders, feedback};
+    const auto folder = root / "-n with space";
+    std::filesystem::create_directory(folder);
+
+    workspace.openNewWindow(folder, ActivationToken{"new-1"});
+
+    ASSERT_TRUE(test::iterateUntil([&] { return contentsOf(output).has_value(); }));
+    const GlibString uri{g_filename_to_uri(folder.c_str(), nullptr, nullptr)};
+    EXPECT_EQ(*contentsOf(output), "--new-window\n" + std::string{uri.get()} + "\ntoken=new-1\n");
+    untilAnswered(workspace);
+    EXPECT_TRUE(shownCalls(fileManager).empty());
 }
 
 }  // namespace

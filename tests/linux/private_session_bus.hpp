@@ -11,7 +11,10 @@ namespace tvl::test {
 // A private session bus for one test; GTestDBus points DBUS_SESSION_BUS_ADDRESS at it.
 class PrivateSessionBus {
 public:
-    PrivateSessionBus() : bus{GlibRef<GTestDBus>::adopt(g_test_dbus_new(G_TEST_DBUS_NONE))} {
+    // With `serviceFolder`, the bus starts the services described there on demand.
+    explicit PrivateSessionBus(const std::string& serviceFolder = "")
+        : bus{GlibRef<GTestDBus>::adopt(g_test_dbus_new(G_TEST_DBUS_NONE))} {
+        if (!serviceFolder.empty()) g_test_dbus_add_service_dir(bus.get(), serviceFolder.c_str());
         g_test_dbus_up(bus.get());
     }
     PrivateSessionBus(const PrivateSessionBus&) = delete;

@@ -24,6 +24,10 @@ extern NSString* const NSAppleScriptErrorNumber;
 @property(readonly, nullable, copy) NSString* stringValue;
 @end
 
+@interface NSTimer (TovelinAppleDocumented)
+@property NSTimeInterval tolerance;
+@end
+
 @interface NSWorkspaceOpenConfiguration : NSObject
 + (instancetype)configuration;
 @property BOOL activates;

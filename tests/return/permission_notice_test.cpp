@@ -95,6 +95,65 @@ TEST_F(PermissionNotice, ARefusedReturnOpensHomeThenActivatesAndShowsTheAlertAFi
                                                    "alert " + std::string{kTexts.permissionMessage.chinese}}));
 }
 
+TEST_F(PermissionNotice, WaitsForTheFileManagersReportWhereThereIsOneWhichComesForwardOnceAnswered) {
+    struct Row {
+        const char* name;
+        std::optional<double> reportedAfter;
+        double alertUpAfter;
+    };
+    const Row rows[] = {
+        {"reported at once: the 0.2 s still hold", 0.0, 0.2},
+        {"reported after 1.5 s: then, not before", 1.5, 1.5},
+        {"never reported: after 3 s at the most", std::nullopt, 3.0},
+    };
+    platform.frontFolder.answerRefusal();
+    platform.workspace.reportsOpening = true;
+    platform.alerts.keepUp = true;
+    const std::string alert = "alert " + std::string{kTexts.permissionMessage.chinese};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        platform.clock.advance(60.0);
+        platform.effects.clear();
+        platform.alerts.shown.clear();
+        makeDelegate()->applicationDidFinishLaunching();
+        platform.dispatch.advanceBy(0.12);
+        platform.dispatch.releaseGlobalWork(QualityOfService::userInitiated);
+        platform.dispatch.runUntilIdle();
+        const auto completedAt = platform.clock.now();
+        EXPECT_EQ(effects(), (std::vector<std::string>{"query", "open " + home + " behind"}));
+
+        // A tenth of a second at a time, the report delivered when the row says.
+        for (int tenths = 0; tenths < 40 && platform.alerts.shown.empty(); ++tenths) {
+            if (row.reportedAfter && tenths == static_cast<int>(*row.reportedAfter * 10)) {
+                platform.workspace.reportOpened();
+            }
+            if (!platform.alerts.shown.empty()) break;
+            platform.dispatch.advanceTo(instantAfter(completedAt, (tenths + 1) / 10.0));
+        }
+        ASSERT_EQ(platform.alerts.shown.size(), 1U);
+        EXPECT_NEAR(timeIntervalSince(platform.alerts.shown[0].at, completedAt), row.alertUpAfter, 1e-9);
+        EXPECT_EQ(effects(), (std::vector<std::string>{"query", "open " + home + " behind", "activate", alert}));
+
+        platform.dispatch.advanceBy(5.0);
+        EXPECT_EQ(count("file manager forward"), 0U) << "not while the alert is up";
+        platform.alerts.answer();
+        EXPECT_EQ(effects().back(), "file manager forward");
+        platform.workspace.reportOpened();
+        platform.dispatch.advanceBy(5.0);
+        EXPECT_EQ(count("alert"), 1U);
+    }
+
+    // Within the 30 s no notice follows, so the folder opens the usual way.
+    platform.effects.clear();
+    platform.clock.advance(1.0);
+    delegate->applicationDidBecomeActive();
+    platform.dispatch.advanceBy(1.0);
+    platform.dispatch.settle();
+    EXPECT_EQ(count("open " + home), 1U);
+    EXPECT_EQ(count("open " + home + " behind"), 0U);
+    EXPECT_EQ(count("alert"), 0U);
+}
+
 TEST_F(PermissionNotice, TakesNoReturnWhileTheAlertIsUp) {
     platform.frontFolder.answerRefusal();
     platform.alerts.keepUp = true;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "posix/file_times.hpp"
 #include "posix/posix_file_system.hpp"
 #include "support/fake_process.hpp"
 #include "support/file_contents.hpp"
@@ -244,7 +245,7 @@ TEST_F(LastFolderStoreTest, AFileChangedBehindItsBackIsStillSeenWithoutReadingIt
              struct stat before {};
              ::stat(file.c_str(), &before);
              writeFile(file, "/d\n");
-             const timespec times[2] = {before.st_atim, before.st_mtim};
+             const timespec times[2] = {accessTime(before), modificationTime(before)};
              ::utimensat(AT_FDCWD, file.c_str(), times, 0);
          },
          "/d"},

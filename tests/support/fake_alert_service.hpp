@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/alert.hpp"
@@ -12,7 +13,7 @@ namespace tvl::test {
 
 // Records each alert's modal run as "alert <message>", and its texts and the
 // moment it came up. An alert is answered as it comes up, unless `keepUp` is
-// set: then it stays up until answer().
+// set: then it stays up until answer(). What waits for the answer runs then.
 class FakeAlertService final : public AlertService {
 public:
     struct Shown {
@@ -30,7 +31,10 @@ public:
     }
 
     bool isModalAlertUp() const override { return up; }
-    void answer() { up = false; }
+    void answer() {
+        up = false;
+        if (const auto answered = std::exchange(whenAnswered, {})) answered();
+    }
 
     int made = 0;
     std::vector<Shown> shown;
@@ -48,6 +52,14 @@ private:
             owner.log.record("alert " + contents.message);
             owner.up = owner.keepUp;
         }
+        void showThen(Work answered) override {
+            show();
+            if (owner.up) {
+                owner.whenAnswered = std::move(answered);
+            } else if (answered) {
+                answered();
+            }
+        }
         FakeAlertService& owner;
         Shown contents;
     };
@@ -55,6 +67,7 @@ private:
     EffectLog& log;
     const ManualClock& clock;
     bool up = false;
+    Work whenAnswered;
 };
 
 }  // namespace tvl::test

@@ -34,9 +34,10 @@ public:
         }
         return nullptr;
     }
-    // Chooses an item: delivered to `chosenBy` (the delegate) as the platform delivers it.
-    void choose(const MenuItem& item, ApplicationDelegate& chosenBy) {
-        deliverMenuAction(item.action, chosenBy, *this);
+    // Chooses an item: delivered to `chosenBy` (the delegate) as the platform
+    // delivers it, from the bus unless the user chose it in the program's own menu.
+    void choose(const MenuItem& item, ApplicationDelegate& chosenBy, CommandOrigin origin = CommandOrigin::anyBusPeer) {
+        deliverMenuAction(item.action, chosenBy, *this, {}, origin);
     }
 
     std::optional<Menu> mainMenu;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "platform/workspace.hpp"
 #include "support/effect_log.hpp"
 
@@ -12,6 +15,19 @@ public:
     void openFolderLocation(const std::string& folderPath, const ActivationToken& token) override {
         log.record("open " + folderPath + withToken(token));
     }
+    // Only where `reportsOpening` is set, as on a platform that tells when the
+    // file manager has the folder: "open PATH behind"; the report waits for reportOpened().
+    bool openFolderLocationBehind(const std::string& folderPath, const ActivationToken& token, Work opened) override {
+        if (!reportsOpening) return false;
+        log.record("open " + folderPath + " behind" + withToken(token));
+        reports.push_back(std::move(opened));
+        return true;
+    }
+    // Each report not yet delivered, in order, as the main queue would run them.
+    void reportOpened() {
+        for (auto& report : std::exchange(reports, {})) report();
+    }
+    void bringFileManagerForward() override { log.record("file manager forward"); }
     void openNewWindow(const std::string& folderPath, const ActivationToken& token) override {
         log.record("new window " + folderPath + withToken(token));
     }
@@ -20,12 +36,15 @@ public:
         if (!token.empty()) log.record("discard " + token.text());
     }
 
+    bool reportsOpening = false;
+
 private:
     static std::string withToken(const ActivationToken& token) {
         return token.empty() ? std::string{} : " token " + token.text();
     }
 
     EffectLog& log;
+    std::vector<Work> reports;
 };
 
 }  // namespace tvl::test

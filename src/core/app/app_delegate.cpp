@@ -64,8 +64,12 @@ void AppDelegate::applicationDidBecomeActive() { returns->scheduleReturn(); }
 // It has no windows, so closing them can never be a reason to stop.
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() { return false; }
 
-void AppDelegate::menuOpenLast(const ActivationToken& token) { commands->menuOpenLast(token); }
+void AppDelegate::menuOpenLast(const ActivationToken& token, CommandOrigin origin) {
+    commands->menuOpenLast(token, origin);
+}
 
-void AppDelegate::menuOpenNew(const ActivationToken& token) { commands->menuOpenNew(token); }
+void AppDelegate::menuOpenNew(const ActivationToken& token, CommandOrigin origin) {
+    commands->menuOpenNew(token, origin);
+}
 
 }  // namespace tvl

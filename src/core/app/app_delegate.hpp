@@ -22,8 +22,8 @@ public:
     bool applicationShouldHandleReopen(const ActivationToken& token = {}) override;
     void applicationDidBecomeActive() override;
     bool applicationShouldTerminateAfterLastWindowClosed() override;
-    void menuOpenLast(const ActivationToken& token = {}) override;
-    void menuOpenNew(const ActivationToken& token = {}) override;
+    void menuOpenLast(const ActivationToken& token = {}, CommandOrigin origin = CommandOrigin::anyBusPeer) override;
+    void menuOpenNew(const ActivationToken& token = {}, CommandOrigin origin = CommandOrigin::anyBusPeer) override;
 
 private:
     explicit AppDelegate(Services services);

@@ -1,11 +1,26 @@
 #include "app/menu_commands.hpp"
 
+#include <algorithm>
+
 #include "app/main_menu.hpp"
 #include "finder/finder_query.hpp"
 #include "platform/file_location.hpp"
 #include "finder/folder_operations.hpp"
 
 namespace tvl {
+
+namespace {
+
+// Choices of the user's made while the file manager is slow, kept to run
+// after its answer; more than this are a key held down, not a request each.
+constexpr int kMaxChoicesWaiting = 4;
+
+// A burst over the bus counts once; what the user chose runs each time.
+bool runsNow(CommandDebounce& debounce, CommandOrigin origin, Instant now) {
+    return origin == CommandOrigin::user || debounce.accept(now);
+}
+
+}  // namespace
 
 std::shared_ptr<MenuCommands> MenuCommands::make(Services services, std::shared_ptr<LastFolderStore> store,
                                                  std::shared_ptr<ReturnFlow> returns) {
@@ -18,11 +33,16 @@ MenuCommands::MenuCommands(Services platformServices, std::shared_ptr<LastFolder
 
 void MenuCommands::setupMenu() { services.application.setMainMenu(makeMainMenu(services.languages)); }
 
-void MenuCommands::menuOpenLast(const ActivationToken& token) {
-    // One at a time: a request while the last one still waits for the file
-    // manager is dropped, as is a repeat within the debounce interval; so is
-    // its token, which no later request may take over.
-    if (openLastPending || !openLastCommand.accept(services.clock.now())) {
+void MenuCommands::menuOpenLast(const ActivationToken& token, CommandOrigin origin) {
+    // One at a time: a request over the bus while the last one still waits
+    // for the file manager is dropped, as is a repeat within the debounce
+    // interval; so is its token, which no later request may take over. The
+    // user's choice then waits its turn, and carries no token.
+    if (openLastPending && origin == CommandOrigin::user) {
+        openLastChosenMeanwhile = std::min(openLastChosenMeanwhile + 1, kMaxChoicesWaiting);
+        return;
+    }
+    if (openLastPending || !runsNow(openLastCommand, origin, services.clock.now())) {
         return services.workspace.discardToken(token);
     }
     returns->forgetLastTrigger();
@@ -52,14 +72,25 @@ void MenuCommands::openFrontFolderElseHome(const std::optional<std::string>& fin
     if (finder && isDir(services.files, *finder)) {
         // Saved first; opened even when the save failed.
         store->save(*finder);
-        return openFolder(services.workspace, *finder, token);
+        openFolder(services.workspace, *finder, token);
+        return openLastChosenAgain();
     }
     // The home folder is never remembered.
     openFolder(services.workspace, services.process.homeDirectory(), token);
+    openLastChosenAgain();
 }
 
-void MenuCommands::menuOpenNew(const ActivationToken& token) {
-    if (!newWindowCommand.accept(services.clock.now())) return services.workspace.discardToken(token);
+void MenuCommands::openLastChosenAgain() {
+    // Each opens at once, until one has to wait for the file manager again.
+    while (openLastChosenMeanwhile > 0 && !openLastPending) {
+        --openLastChosenMeanwhile;
+        returns->forgetLastTrigger();
+        forceOpenSaved({});
+    }
+}
+
+void MenuCommands::menuOpenNew(const ActivationToken& token, CommandOrigin origin) {
+    if (!runsNow(newWindowCommand, origin, services.clock.now())) return services.workspace.discardToken(token);
     openNewWindow(token);
 }
 

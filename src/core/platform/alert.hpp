@@ -3,6 +3,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/dispatch.hpp"
+
 namespace tvl {
 
 // A notice with a headline, an explanation and buttons.
@@ -15,6 +17,9 @@ public:
     // Shows the notice, to stay until the user answers where it waits for an
     // answer; returns at once. Which button was pressed is not reported.
     virtual void show() = 0;
+    // As show(), and `answered` runs on the main thread once the user has
+    // answered; never where the notice waits for no answer.
+    virtual void showThen(Work) { show(); }
 };
 
 class AlertService {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/activation_token.hpp"
+#include "platform/command_origin.hpp"
 #include "platform/menu.hpp"
 
 namespace tvl {
@@ -24,9 +25,9 @@ public:
     virtual bool applicationShouldHandleReopen(const ActivationToken& token = {}) = 0;
     virtual void applicationDidBecomeActive() = 0;
     virtual bool applicationShouldTerminateAfterLastWindowClosed() = 0;
-    // The main menu's two commands.
-    virtual void menuOpenLast(const ActivationToken& token = {}) = 0;
-    virtual void menuOpenNew(const ActivationToken& token = {}) = 0;
+    // The main menu's two commands, and where each came from.
+    virtual void menuOpenLast(const ActivationToken& token = {}, CommandOrigin origin = CommandOrigin::anyBusPeer) = 0;
+    virtual void menuOpenNew(const ActivationToken& token = {}, CommandOrigin origin = CommandOrigin::anyBusPeer) = 0;
 };
 
 class Application {
@@ -48,16 +49,17 @@ public:
 };
 
 // Choosing an item with `action`, as every platform delivers it: the two
-// commands reach the delegate with the token that came with the choice,
-// terminate reaches the application.
+// commands reach the delegate with the token that came with the choice and
+// where it came from, terminate reaches the application.
 inline void deliverMenuAction(MenuAction action, ApplicationDelegate& delegate, Application& application,
-                              const ActivationToken& token = {}) {
+                              const ActivationToken& token = {},
+                              CommandOrigin origin = CommandOrigin::anyBusPeer) {
     switch (action) {
         case MenuAction::menuOpenLast:
-            delegate.menuOpenLast(token);
+            delegate.menuOpenLast(token, origin);
             return;
         case MenuAction::menuOpenNew:
-            delegate.menuOpenNew(token);
+            delegate.menuOpenNew(token, origin);
             return;
         case MenuAction::terminate:
             application.terminate();

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include "platform/activation_token.hpp"
 #include "platform/clock.hpp"
 #include "platform/services.hpp"
 
@@ -13,9 +17,19 @@ public:
 
     // Schedules the notice, unless one was scheduled less than 30 s ago.
     void showPermissionAlertOnce();
+    // Opens the folder the refused return falls back to, right after
+    // showPermissionAlertOnce. Where the platform reports when the file
+    // manager has taken it, the window opens behind the program, the alert
+    // waits for that report as well as for its delay, and the file manager
+    // comes forward once the alert is answered.
+    void openFallbackFolder(const std::string& path, const ActivationToken& token);
 
 private:
+    struct ScheduledAlert;
+
     Instant lastPermissionAlertAt = distantPast;
+    // The alert the last call scheduled, until its folder is asked to open.
+    std::shared_ptr<ScheduledAlert> awaitingFolder;
     const Services services;
 };
 

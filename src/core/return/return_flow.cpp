@@ -66,9 +66,10 @@ void ReturnFlow::completeReturn(const TargetDecision& decision, bool permissionD
     working = false;
     switch (decision.kind()) {
         case TargetDecision::Kind::newWindow:
-            if (permissionDenied) notice.showPermissionAlertOnce();
             // The home folder is taken afresh and never remembered.
-            openFolder(services.workspace, services.process.homeDirectory(), token);
+            if (!permissionDenied) return openFolder(services.workspace, services.process.homeDirectory(), token);
+            notice.showPermissionAlertOnce();
+            notice.openFallbackFolder(services.process.homeDirectory(), token);
             return;
         case TargetDecision::Kind::open:
             // Saved before it is shown, even when unchanged.

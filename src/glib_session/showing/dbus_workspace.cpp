@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 
 #include "linux/dbus/dbus_protocol.hpp"
 #include "linux/file_manager/file_manager_interface.hpp"
+#include "glib_session/showing/known_file_managers.hpp"
 #include "glib_session/showing/open_windows_variant.hpp"
 #include "glib_session/startup/activation_platform_data.hpp"
 #include "glib_session/dbus_reply.hpp"
@@ -23,17 +26,17 @@ namespace tvl {
 namespace {
 
 constexpr const char* kApplicationInterface = "org.freedesktop.Application";
+constexpr const char* kIntrospectableInterface = "org.freedesktop.DBus.Introspectable";
 constexpr const char* kNewWindowAction = "new-window";
+constexpr const char* kFolderType = "inode/directory";
 
-// A few seconds for each call. A file manager this late may still show the
-// folder, so nothing else is tried after it: that would be a second window.
-constexpr int kCallTimeoutMs = 5000;
 // Shows for different folders at once; any more are dropped.
 constexpr std::size_t kMostInFlight = 8;
-// The names on the bus looked through for the file manager's application,
-// and how long that may take in all.
-constexpr gsize kMostNames = 512;
-constexpr gint64 kLookupBudgetUs = gint64{kCallTimeoutMs} * 1000;
+// The names on the bus looked through for the file manager's application:
+// a bus with more cannot be searched to the end.
+constexpr gsize kMostNames = 4096;
+// An application's description is a few kilobytes; a longer one is not read.
+constexpr gsize kMostIntrospectionBytes = 64 * 1024;
 
 // What an answer says of the file manager.
 enum class Answer {
@@ -60,11 +63,18 @@ std::string_view senderOf(GDBusMessage* reply) {
     return sender != nullptr ? sender : "";
 }
 
-// `from` is the peer asked, when it is known.
-Answer answerOf(GDBusMessage* reply, const std::string& from) {
+bool isError(GDBusMessage* reply) { return g_dbus_message_get_message_type(reply) == G_DBUS_MESSAGE_TYPE_ERROR; }
+
+bool fromBus(GDBusMessage* reply) { return reply != nullptr && senderOf(reply) == kDbusBusName; }
+
+// `owner` is the peer asked; empty for a call that D-Bus activation delivers
+// to a file manager not yet running, whose unique name nobody can know
+// before: then only its errors are checked, which the bus alone sends.
+Answer answerOf(GDBusMessage* reply, const std::string& owner) {
     if (reply == nullptr) return Answer::unanswered;
-    const bool isError = g_dbus_message_get_message_type(reply) == G_DBUS_MESSAGE_TYPE_ERROR;
-    if (!from.empty() && !countsAsReply(senderOf(reply), from, isError)) return Answer::unanswered;
+    if (owner.empty() ? isError(reply) && !fromBus(reply) : !countsAsReply(senderOf(reply), owner, isError(reply))) {
+        return Answer::unanswered;
+    }
     switch (g_dbus_message_get_message_type(reply)) {
         case G_DBUS_MESSAGE_TYPE_METHOD_RETURN:
             return Answer::taken;
@@ -73,6 +83,12 @@ Answer answerOf(GDBusMessage* reply, const std::string& from) {
         default:
             return Answer::unanswered;
     }
+}
+
+// The bus's word that the file manager it started left without answering.
+bool diedOnStarting(GDBusMessage* reply) {
+    return fromBus(reply) && isError(reply) &&
+           g_strcmp0(g_dbus_message_get_error_name(reply), dbusErrorName(DbusError::noReply).data()) == 0;
 }
 
 // Where a GApplication puts its objects: its id with "." as "/" and "-" as "_".
@@ -96,8 +112,38 @@ GlibRef<GDBusMessage> methodCall(const std::string& name, const std::string& pat
     return message;
 }
 
+// To the unique name that owns the file manager's name: only the program
+// that owns it now, never another one started in its place.
+GlibRef<GDBusMessage> ownerCall(const std::string& owner, const std::string& path, const char* interface,
+                                const char* method, GVariant* body) {
+    auto message = methodCall(owner, path, interface, method, body);
+    g_dbus_message_set_flags(message.get(), G_DBUS_MESSAGE_FLAGS_NO_AUTO_START);
+    return message;
+}
+
 GlibRef<GDBusMessage> busCall(const char* method, GVariant* body) {
     return methodCall(kDbusBusName, kDbusBusPath, kDbusBusInterface, method, body);
+}
+
+// A launcher's context: the token in the environment of what it starts, as a launcher would start it.
+GlibRef<GAppLaunchContext> launchContextWith(const ActivationToken& token) {
+    auto context = GlibRef<GAppLaunchContext>::adopt(g_app_launch_context_new());
+    if (!token.empty()) {
+        g_app_launch_context_setenv(context.get(), "XDG_ACTIVATION_TOKEN", token.text().c_str());
+        g_app_launch_context_setenv(context.get(), "DESKTOP_STARTUP_ID", token.text().c_str());
+    }
+    return context;
+}
+
+bool describesApplicationInterface(GDBusMessage* reply) {
+    GVariant* body = methodReturnBody(reply, "(s)");
+    if (body == nullptr) return false;
+    gsize length = 0;
+    const auto text = GlibRef<GVariant>::adopt(g_variant_get_child_value(body, 0));
+    const gchar* xml = g_variant_get_string(text.get(), &length);
+    if (length > kMostIntrospectionBytes) return false;
+    const auto node = GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(xml, nullptr));
+    return node && g_dbus_node_info_lookup_interface(node.get(), kApplicationInterface) != nullptr;
 }
 
 }  // namespace
@@ -108,10 +154,11 @@ GlibRef<GDBusMessage> busCall(const char* method, GVariant* body) {
 // whether the workspace is still there.
 class DbusWorkspace::Request {
 public:
-    Request(DbusWorkspace& workspace, Kind kind, std::string key, std::string uri, ActivationToken token,
-            std::uint64_t show)
-        : workspace{workspace}, kind{kind}, key{std::move(key)}, uri{std::move(uri)}, token{std::move(token)},
-          show{show}, whileWorkspaceLives{GlibRef<GCancellable>::share(workspace.whileAlive.get())} {}
+    Request(DbusWorkspace& workspace, Kind kind, std::string key, std::string uri, std::string path,
+            ActivationToken token, std::uint64_t show)
+        : workspace{workspace}, kind{kind}, key{std::move(key)}, uri{std::move(uri)}, path{std::move(path)},
+          token{std::move(token)}, show{show},
+          whileWorkspaceLives{GlibRef<GCancellable>::share(workspace.whileAlive.get())} {}
     Request(const Request&) = delete;
     Request& operator=(const Request&) = delete;
     ~Request() { leaveFlight(); }
@@ -151,8 +198,9 @@ private:
         request->next = next;
         GDBusConnection* bus = request->bus.get();
         GCancellable* cancellable = request->whileWorkspaceLives.get();
-        g_dbus_connection_send_message_with_reply(bus, message, G_DBUS_SEND_MESSAGE_FLAGS_NONE, kCallTimeoutMs,
-                                                  nullptr, cancellable, onReply, request.release());
+        const auto timeout = static_cast<gint>(request->workspace.timing.callTimeout.count());
+        g_dbus_connection_send_message_with_reply(bus, message, G_DBUS_SEND_MESSAGE_FLAGS_NONE, timeout, nullptr,
+                                                  cancellable, onReply, request.release());
     }
 
     static void onReply(GObject* bus, GAsyncResult* result, gpointer data) noexcept {
@@ -180,9 +228,7 @@ private:
     }
 
     static std::string ownerIn(GDBusMessage* reply) {
-        GVariant* body = reply != nullptr && senderOf(reply) == kDbusBusName
-                             ? methodReturnBody(reply, "(s)")
-                             : nullptr;
+        GVariant* body = fromBus(reply) ? methodReturnBody(reply, "(s)") : nullptr;
         if (body == nullptr) return {};
         const gchar* name = nullptr;
         g_variant_get(body, "(&s)", &name);
@@ -191,42 +237,64 @@ private:
 
     static void findApplication(std::unique_ptr<Request> request, GDBusMessage* reply) {
         request->owner = ownerIn(reply);
-        // Not running: D-Bus activation starts it for ShowFolders, and a new
-        // window of a program just started takes the focus anyway.
-        if (request->owner.empty()) return showFolders(std::move(request));
+        if (request->owner.empty()) return startFileManager(std::move(request));
         if (const auto* known = request->workspace.knownApplication(request->owner)) {
-            request->application = *known;
+            request->found = *known;
             return useApplication(std::move(request));
         }
+        request->found.owner = request->owner;
         const auto message = busCall("ListNames", nullptr);
         send(std::move(request), message.get(), collectNames);
     }
 
+    // Not running. The user's default folder handler, when it is a file
+    // manager we know, is the user's choice; the bus would start whichever
+    // file manager it finds first. Else D-Bus activation starts one, and a
+    // new window of a program just started takes the focus anyway.
+    static void startFileManager(std::unique_ptr<Request> request) {
+        const auto handler = GlibRef<GAppInfo>::adopt(g_app_info_get_default_for_type(kFolderType, FALSE));
+        const auto* chosen = handler ? fileManagerWithDesktopId(g_app_info_get_id(handler.get()) != nullptr
+                                                                    ? g_app_info_get_id(handler.get())
+                                                                    : "")
+                                     : nullptr;
+        if (chosen == nullptr) return showFolders(std::move(request));
+        if (request->kind == Kind::newWindow && chosen->newWindow == NewWindowWay::commandLine) {
+            return runNewWindowCommand(std::move(request), *chosen);
+        }
+        launch(std::move(request), handler.get());
+    }
+
     static void collectNames(std::unique_ptr<Request> request, GDBusMessage* reply) {
-        GVariant* body = reply != nullptr && senderOf(reply) == kDbusBusName
-                             ? methodReturnBody(reply, "(as)")
-                             : nullptr;
+        GVariant* body = fromBus(reply) ? methodReturnBody(reply, "(as)") : nullptr;
+        request->searchFinishes = body != nullptr;
         if (body != nullptr) {
             const auto names = GlibRef<GVariant>::adopt(g_variant_get_child_value(body, 0));
-            const gsize count = std::min(g_variant_n_children(names.get()), kMostNames);
-            for (gsize index = 0; index < count; ++index) {
+            const gsize total = g_variant_n_children(names.get());
+            if (total > kMostNames) request->searchFinishes = false;
+            std::vector<std::string> known;
+            for (gsize index = 0; index < std::min(total, kMostNames); ++index) {
                 const auto name = GlibRef<GVariant>::adopt(g_variant_get_child_value(names.get(), index));
                 const gchar* text = g_variant_get_string(name.get(), nullptr);
-                if (mayBeApplication(text)) request->candidates.emplace_back(text);
+                if (!mayBeApplication(text)) continue;
+                (fileManagerWithApplicationName(text) != nullptr ? known : request->candidates).emplace_back(text);
             }
+            // Asked first (from the back): a known file manager's name ends the search.
+            std::ranges::move(known, std::back_inserter(request->candidates));
         }
-        request->lookupEnds = g_get_monotonic_time() + kLookupBudgetUs;
+        request->lookupEnds = g_get_monotonic_time() +
+                              std::chrono::duration_cast<std::chrono::microseconds>(
+                                  request->workspace.timing.callTimeout).count();
         askNextCandidate(std::move(request));
     }
 
     // One at a time, so a crowded bus costs time, not a burst of calls.
     static void askNextCandidate(std::unique_ptr<Request> request) {
-        if (request->candidates.empty()) {
-            request->workspace.rememberApplication(request->owner, request->application);
-            return useApplication(std::move(request));
+        if (request->candidates.empty()) return searched(std::move(request));
+        // Out of time: this show goes on with what it found.
+        if (g_get_monotonic_time() > request->lookupEnds) {
+            request->searchFinishes = false;
+            return searched(std::move(request));
         }
-        // Out of time: this show goes on with what it found; the next one looks again.
-        if (g_get_monotonic_time() > request->lookupEnds) return useApplication(std::move(request));
         const auto message = busCall("GetNameOwner", g_variant_new("(s)", request->candidates.back().c_str()));
         send(std::move(request), message.get(), noteCandidate);
     }
@@ -234,25 +302,73 @@ private:
     static void noteCandidate(std::unique_ptr<Request> request, GDBusMessage* reply) {
         auto candidate = std::move(request->candidates.back());
         request->candidates.pop_back();
+        // The bus answers a name that went with an error; anyone else's answer tells nothing.
+        if (!fromBus(reply)) request->searchFinishes = false;
         // The application id is the shortest of its names; others extend it.
         if (ownerIn(reply) == request->owner &&
-            (request->application.empty() || candidate.size() < request->application.size())) {
-            request->application = std::move(candidate);
+            (request->found.name.empty() || candidate.size() < request->found.name.size())) {
+            request->found.name = std::move(candidate);
+            if (fileManagerWithApplicationName(request->found.name) != nullptr) request->candidates.clear();
         }
         askNextCandidate(std::move(request));
     }
 
+    // A file manager we do not know is asked once where its application
+    // object is, so that no call goes where it can only fail.
+    static void searched(std::unique_ptr<Request> request) {
+        if (!request->found.name.empty() && fileManagerWithApplicationName(request->found.name) == nullptr) {
+            const auto message = ownerCall(request->owner, applicationPath(request->found.name),
+                                           kIntrospectableInterface, "Introspect", nullptr);
+            return send(std::move(request), message.get(), noteIntrospection);
+        }
+        request->found.hasObject = !request->found.name.empty();
+        remember(std::move(request));
+    }
+
+    static void noteIntrospection(std::unique_ptr<Request> request, GDBusMessage* reply) {
+        const Answer answer = answerOf(reply, request->owner);
+        if (answer == Answer::unanswered) request->searchFinishes = false;
+        request->found.hasObject = answer == Answer::taken && describesApplicationInterface(reply);
+        remember(std::move(request));
+    }
+
+    static void remember(std::unique_ptr<Request> request) {
+        if (request->searchFinishes) {
+            request->workspace.rememberApplication(request->found);
+        } else {
+            request->workspace.searchUnfinished(request->owner);
+        }
+        useApplication(std::move(request));
+    }
+
+    const KnownFileManager& fileManager() const {
+        const auto* known = fileManagerWithApplicationName(found.name);
+        return known != nullptr ? *known : unknownFileManager();
+    }
+
+    bool hasApplicationObject() const { return !found.name.empty() && found.hasObject; }
+
     static void useApplication(std::unique_ptr<Request> request) {
-        if (request->application.empty()) return showFolders(std::move(request));
-        if (request->kind == Kind::newWindow) return activateNewWindow(std::move(request));
-        openThroughApplication(std::move(request));
+        const KnownFileManager& fileManager = request->fileManager();
+        if (request->kind == Kind::newWindow) {
+            switch (fileManager.newWindow) {
+                case NewWindowWay::applicationAction:
+                    if (request->hasApplicationObject()) return activateNewWindow(std::move(request));
+                    return showFolders(std::move(request));
+                case NewWindowWay::showFolders:
+                    return showFolders(std::move(request));
+                case NewWindowWay::commandLine:
+                    return runNewWindowCommand(std::move(request), fileManager);
+            }
+        }
+        if (fileManager.opensThroughApplication && request->hasApplicationObject()) {
+            return openThroughApplication(std::move(request));
+        }
+        presentFolder(std::move(request));
     }
 
     GlibRef<GDBusMessage> applicationCall(const char* method, GVariant* body) const {
-        auto message = methodCall(application, applicationPath(application), kApplicationInterface, method, body);
-        // Only the program that owns it now, never another one started in its place.
-        g_dbus_message_set_flags(message.get(), G_DBUS_MESSAGE_FLAGS_NO_AUTO_START);
-        return message;
+        return ownerCall(owner, applicationPath(found.name), kApplicationInterface, method, body);
     }
 
     static void activateNewWindow(std::unique_ptr<Request> request) {
@@ -276,11 +392,11 @@ private:
     }
 
     static void checkOpened(std::unique_ptr<Request> request, GDBusMessage* reply) {
-        takenElse(std::move(request), reply, showFolders);
+        takenElse(std::move(request), reply, presentFolder);
     }
 
-    // A call the application interface did not take, absent or refused, goes
-    // on to the next way of showing; one left unanswered ends here.
+    // A call the file manager did not take, absent or refused, goes on to
+    // the next way of showing; one left unanswered ends here.
     static void takenElse(std::unique_ptr<Request> request, GDBusMessage* reply,
                           void (*next)(std::unique_ptr<Request>)) {
         switch (answerOf(reply, request->owner)) {
@@ -294,16 +410,44 @@ private:
         }
     }
 
+    // Our extension, where it may be loaded, brings forward the window already on the folder.
+    static void presentFolder(std::unique_ptr<Request> request) {
+        if (!request->fileManager().takesOurExtension) return showFolders(std::move(request));
+        const auto message =
+            ownerCall(request->owner, kExtensionWindowsPath, kExtensionWindowsInterface, kExtensionPresentFolder,
+                      g_variant_new("(ss)", request->uri.c_str(), request->token.text().c_str()));
+        send(std::move(request), message.get(), checkPresented);
+    }
+
+    // False: no window shows it, and ShowFolders opens one.
+    static void checkPresented(std::unique_ptr<Request> request, GDBusMessage* reply) {
+        if (answerOf(reply, request->owner) == Answer::taken) {
+            GVariant* body = methodReturnBody(reply, "(b)");
+            gboolean presented = FALSE;
+            if (body != nullptr) g_variant_get(body, "(b)", &presented);
+            if (presented) return taken(std::move(request));
+            return showFolders(std::move(request));
+        }
+        takenElse(std::move(request), reply, showFolders);
+    }
+
     static void showFolders(std::unique_ptr<Request> request) {
         const std::array<const gchar*, 2> uris{request->uri.c_str(), nullptr};
-        // No NO_AUTO_START flag: D-Bus activation starts the file manager, as
-        // opening a folder would start it on any desktop.
-        const auto message = methodCall(kFileManagerName, kFileManagerPath, kFileManagerInterface, "ShowFolders",
-                                        g_variant_new("(^ass)", uris.data(), request->token.text().c_str()));
+        auto* body = g_variant_new("(^ass)", uris.data(), request->token.text().c_str());
+        // To the running one's unique name; else to the well-known name, so
+        // that D-Bus activation starts a file manager, as opening a folder
+        // would start it on any desktop.
+        const auto message =
+            request->owner.empty()
+                ? methodCall(kFileManagerName, kFileManagerPath, kFileManagerInterface, "ShowFolders", body)
+                : ownerCall(request->owner, kFileManagerPath, kFileManagerInterface, "ShowFolders", body);
         send(std::move(request), message.get(), checkShown);
     }
 
     static void checkShown(std::unique_ptr<Request> request, GDBusMessage* reply) {
+        // Started for this show and gone without a word (caja started this
+        // way leaves at once): the default handler opens the folder.
+        if (request->owner.empty() && diedOnStarting(reply)) return openWithDefaultHandler(std::move(request));
         switch (answerOf(reply, request->owner)) {
             case Answer::taken:
                 return taken(std::move(request));
@@ -325,9 +469,8 @@ private:
     static void askWindows(std::unique_ptr<Request> request, GDBusMessage* reply) {
         request->owner = ownerIn(reply);
         if (request->owner.empty()) return;
-        const auto message = methodCall(request->owner, kFileManagerPath, kDbusPropertiesInterface, "Get",
-                                        g_variant_new("(ss)", kFileManagerInterface, kOpenWindowsProperty));
-        g_dbus_message_set_flags(message.get(), G_DBUS_MESSAGE_FLAGS_NO_AUTO_START);
+        const auto message = ownerCall(request->owner, kFileManagerPath, kDbusPropertiesInterface, "Get",
+                                       g_variant_new("(ss)", kFileManagerInterface, kOpenWindowsProperty));
         send(std::move(request), message.get(), noteWindows);
     }
 
@@ -339,32 +482,59 @@ private:
         }
     }
 
+    // Started directly, without a shell, with the token in its environment.
+    static void runNewWindowCommand(std::unique_ptr<Request> request, const KnownFileManager& fileManager) {
+        const auto command = newWindowCommand(fileManager, request->uri, request->path);
+        std::vector<gchar*> argv;
+        argv.reserve(command.size() + 1);
+        for (const auto& word : command) argv.push_back(const_cast<gchar*>(word.c_str()));
+        argv.push_back(nullptr);
+        gchar** environment = g_get_environ();
+        if (!request->token.empty()) {
+            environment = g_environ_setenv(environment, "XDG_ACTIVATION_TOKEN", request->token.text().c_str(), TRUE);
+            environment = g_environ_setenv(environment, "DESKTOP_STARTUP_ID", request->token.text().c_str(), TRUE);
+        }
+        // Without G_SPAWN_DO_NOT_REAP_CHILD, GLib leaves no child of ours behind.
+        const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                                    G_SPAWN_STDERR_TO_DEV_NULL);
+        const bool started = g_spawn_async(nullptr, argv.data(), environment, flags, nullptr, nullptr, nullptr, nullptr);
+        g_strfreev(environment);
+        if (!started) request->workspace.discardToken(request->token);
+    }
+
     // The asynchronous launch: the synchronous one reports success for a
     // handler that dies at once, and would hold up the main loop besides.
-    // The handler is started with the token in its environment, as a
-    // launcher would start it.
     static void openWithDefaultHandler(std::unique_ptr<Request> request) {
-        const auto context = GlibRef<GAppLaunchContext>::adopt(g_app_launch_context_new());
-        if (!request->token.empty()) {
-            g_app_launch_context_setenv(context.get(), "XDG_ACTIVATION_TOKEN", request->token.text().c_str());
-            g_app_launch_context_setenv(context.get(), "DESKTOP_STARTUP_ID", request->token.text().c_str());
-        }
+        const auto context = launchContextWith(request->token);
         const std::string uri = request->uri;
         GCancellable* cancellable = request->whileWorkspaceLives.get();
-        g_app_info_launch_default_for_uri_async(uri.c_str(), context.get(), cancellable, onLaunched,
+        g_app_info_launch_default_for_uri_async(uri.c_str(), context.get(), cancellable, onDefaultLaunched,
                                                 request.release());
     }
 
-    static void onLaunched(GObject*, GAsyncResult* result, gpointer data) noexcept {
+    static void onDefaultLaunched(GObject*, GAsyncResult* result, gpointer data) noexcept {
         const auto request = adopt(data);
         // Unreported, like every opening: a folder that cannot be shown goes unnoticed.
         g_app_info_launch_default_for_uri_finish(result, nullptr);
     }
 
+    static void launch(std::unique_ptr<Request> request, GAppInfo* handler) {
+        const auto context = launchContextWith(request->token);
+        GList uris{.data = request->uri.data(), .next = nullptr, .prev = nullptr};
+        GCancellable* cancellable = request->whileWorkspaceLives.get();
+        g_app_info_launch_uris_async(handler, &uris, context.get(), cancellable, onLaunched, request.release());
+    }
+
+    static void onLaunched(GObject* handler, GAsyncResult* result, gpointer data) noexcept {
+        const auto request = adopt(data);
+        g_app_info_launch_uris_finish(G_APP_INFO(handler), result, nullptr);
+    }
+
     DbusWorkspace& workspace;
     const Kind kind;
     const std::string key;
-    const std::string uri;
+    std::string uri;
+    const std::string path;
     const ActivationToken token;
     std::uint64_t show;
     const GlibRef<GCancellable> whileWorkspaceLives;
@@ -372,15 +542,18 @@ private:
     Step next = nullptr;
     // The unique name that owns the file manager's name, once known.
     std::string owner;
-    // The well-known application name that owner has, once found; empty when none.
-    std::string application;
+    // Its application, as found or remembered.
+    Application found;
     std::vector<std::string> candidates;
     gint64 lookupEnds = 0;
+    // The search for the application asked the bus about every name, and only the bus answered.
+    bool searchFinishes = false;
     bool inFlight = true;
 };
 
-DbusWorkspace::DbusWorkspace(ShowRecorder& shownFolders, StartupFeedback& startupFeedback)
-    : shown{shownFolders}, feedback{startupFeedback}, whileAlive{GlibRef<GCancellable>::adopt(g_cancellable_new())} {}
+DbusWorkspace::DbusWorkspace(ShowRecorder& shownFolders, StartupFeedback& startupFeedback, DbusWorkspaceTiming timing)
+    : shown{shownFolders}, feedback{startupFeedback}, timing{timing},
+      whileAlive{GlibRef<GCancellable>::adopt(g_cancellable_new())} {}
 
 DbusWorkspace::~DbusWorkspace() { g_cancellable_cancel(whileAlive.get()); }
 
@@ -409,7 +582,7 @@ void DbusWorkspace::open(const std::string& folderPath, const ActivationToken& t
         pending->second->merge(show);
         return discardToken(token);
     }
-    auto request = std::make_unique<Request>(*this, kind, key, uri.get(), token, show);
+    auto request = std::make_unique<Request>(*this, kind, key, uri.get(), folderPath, token, show);
     inFlight.emplace(std::move(key), request.get());
     Request::start(std::move(request));
 }
@@ -420,13 +593,23 @@ void DbusWorkspace::discardToken(const ActivationToken& token) {
 
 void DbusWorkspace::finished(const std::string& key) { inFlight.erase(key); }
 
-const std::string* DbusWorkspace::knownApplication(const std::string& owner) const {
-    return !applicationOwner.empty() && owner == applicationOwner ? &applicationName : nullptr;
+const DbusWorkspace::Application* DbusWorkspace::knownApplication(const std::string& owner) const {
+    if (!application.owner.empty() && owner == application.owner) return &application;
+    // Searched in vain a moment ago: this show goes on without it.
+    static const Application none;
+    const auto retryUs = std::chrono::duration_cast<std::chrono::microseconds>(timing.lookupRetry).count();
+    if (owner == unfinishedOwner && g_get_monotonic_time() - unfinishedAt < retryUs) return &none;
+    return nullptr;
 }
 
-void DbusWorkspace::rememberApplication(const std::string& owner, std::string name) {
-    applicationOwner = owner;
-    applicationName = std::move(name);
+void DbusWorkspace::rememberApplication(Application found) {
+    application = std::move(found);
+    unfinishedOwner.clear();
+}
+
+void DbusWorkspace::searchUnfinished(const std::string& owner) {
+    unfinishedOwner = owner;
+    unfinishedAt = g_get_monotonic_time();
 }
 
 }  // namespace tvl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -11,32 +12,46 @@
 
 namespace tvl {
 
-// Shows folders through the file manager on the session bus (D-Bus
-// activation starts it when needed): through its own application interface
-// (org.freedesktop.Application.Open on the well-known name its connection
-// owns beside org.freedesktop.FileManager1), which is what lets the window
-// take the focus with the trigger's token; else through its
-// org.freedesktop.FileManager1 ShowFolders with the token as startup id;
-// else, only when no file manager is there at all, through the default
-// handler for the folder's URI. Never blocks: the outcome arrives later on
-// the calling thread's main context and is dropped.
+// How long the workspace waits for the file manager and the bus.
+struct DbusWorkspaceTiming {
+    // Each call. A file manager this late may still show the folder, so
+    // nothing else is tried after it: that would be a second window.
+    std::chrono::milliseconds callTimeout{5000};
+    // A search for the file manager's application name that could not finish
+    // (a crowded bus, answers that did not come from the bus) is made again
+    // for the same file manager no sooner than this.
+    std::chrono::milliseconds lookupRetry{60000};
+};
+
+// Shows folders through the file manager on the session bus, in the best way
+// it offers (the table of known file managers says which): its own
+// application interface where Open brings forward the window already on the
+// folder, which is also what lets the window take the focus with the
+// trigger's token; our extension's PresentFolder, which brings that window
+// forward; else org.freedesktop.FileManager1 ShowFolders with the token as
+// startup id. Every call goes to the unique name that owns the file manager's
+// name, never to a well-known name that can change hands. When no file
+// manager runs, the user's default folder handler is launched when it is a
+// file manager we know, else D-Bus activation starts one; one that cannot be
+// started, or dies on starting, leaves the folder to the default handler,
+// once. Never blocks: the outcome arrives later on the calling thread's main
+// context and is dropped.
 //
 // Bounded against a file manager that never answers and a flood of requests:
 // one show per folder in flight, a second for it merged into the first; a few
-// in all, any more dropped; each call with a time-out of a few seconds, after
-// which nothing else is tried, since the file manager may still show it.
+// in all, any more dropped; each call with a time-out of a few seconds.
 //
 // Notes each folder it shows and, once the file manager has taken it, the
 // file manager's windows at that moment.
 class DbusWorkspace final : public Workspace {
 public:
-    DbusWorkspace(ShowRecorder& shown, StartupFeedback& feedback);
+    DbusWorkspace(ShowRecorder& shown, StartupFeedback& feedback, DbusWorkspaceTiming timing = {});
     ~DbusWorkspace() override;
     DbusWorkspace(const DbusWorkspace&) = delete;
     DbusWorkspace& operator=(const DbusWorkspace&) = delete;
 
     void openFolderLocation(const std::string& folderPath, const ActivationToken& token) override;
-    // The file manager's own "new-window" action where it has one, else the folder shown.
+    // A new window, the way the file manager opens one.
     void openNewWindow(const std::string& folderPath, const ActivationToken& token) override;
     // Also every token a merged, dropped or refused show leaves unused.
     void discardToken(const ActivationToken& token) override;
@@ -47,24 +62,37 @@ public:
 private:
     class Request;
     enum class Kind { folder, newWindow };
+    // What a finished search found for one file manager's connection.
+    struct Application {
+        std::string owner;
+        // Empty when it has none.
+        std::string name;
+        // Its org.freedesktop.Application object is where its name puts it.
+        bool hasObject = false;
+    };
 
     void open(const std::string& folderPath, const ActivationToken& token, Kind kind);
     void finished(const std::string& key);
-    // The application name the file manager's connection `owner` owns, once found: empty when it has none.
-    const std::string* knownApplication(const std::string& owner) const;
-    void rememberApplication(const std::string& owner, std::string name);
+    // What a finished search found for `owner`; null when it must search.
+    const Application* knownApplication(const std::string& owner) const;
+    void rememberApplication(Application found);
+    void searchUnfinished(const std::string& owner);
 
     ShowRecorder& shown;
     StartupFeedback& feedback;
+    const DbusWorkspaceTiming timing;
     // Cancelled when the workspace goes, so that no answer arriving later
     // touches it or the shown folders.
     GlibRef<GCancellable> whileAlive;
     // By kind and URI; each request removes itself once the file manager
     // has answered it, or when it ends.
     std::map<std::string, Request*> inFlight;
-    // Unique names are never reused on a bus, so one found stays right.
-    std::string applicationOwner;
-    std::string applicationName;
+    // Unique names are never reused on a bus, so one found stays right; a
+    // new owner is searched afresh.
+    Application application;
+    // The owner whose search could not finish, and when (monotonic, µs).
+    std::string unfinishedOwner;
+    gint64 unfinishedAt = 0;
 };
 
 }  // namespace tvl

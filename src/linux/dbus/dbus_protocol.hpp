@@ -36,6 +36,7 @@ enum class DbusError {
     unknownMethod,
     unknownObject,
     unknownInterface,
+    noReply,
 };
 
 struct DbusErrorName {
@@ -43,13 +44,14 @@ struct DbusErrorName {
     std::string_view name;
 };
 
-inline constexpr std::array<DbusErrorName, 6> kDbusErrorNames{{
+inline constexpr std::array<DbusErrorName, 7> kDbusErrorNames{{
     {DbusError::accessDenied, "org.freedesktop.DBus.Error.AccessDenied"},
     {DbusError::serviceUnknown, "org.freedesktop.DBus.Error.ServiceUnknown"},
     {DbusError::nameHasNoOwner, "org.freedesktop.DBus.Error.NameHasNoOwner"},
     {DbusError::unknownMethod, "org.freedesktop.DBus.Error.UnknownMethod"},
     {DbusError::unknownObject, "org.freedesktop.DBus.Error.UnknownObject"},
     {DbusError::unknownInterface, "org.freedesktop.DBus.Error.UnknownInterface"},
+    {DbusError::noReply, "org.freedesktop.DBus.Error.NoReply"},
 }};
 
 // The prefix of the errors of a service that could not be started.
