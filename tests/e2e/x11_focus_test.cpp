@@ -18,6 +18,7 @@
 #include "e2e/programs.hpp"
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
+#include "e2e/window_search.hpp"
 #include "e2e/xvfb_display.hpp"
 #include "support/temporary_directory.hpp"
 
@@ -122,19 +123,8 @@ protected:
         return runToEnd({.arguments = std::move(arguments), .environment = environment(), .passAsFd3 = -1}, 5s);
     }
 
-    // A search that did not finish (a window gone while xdotool walked the
-    // tree, or no answer in time on a busy machine) is made again; one that
-    // found nothing ends with status 1 and says nothing.
     std::vector<std::string> windowsNamed(const std::string& title) const {
-        std::vector<std::string> found;
-        waitFor(
-            [&] {
-                const auto search = xdotool({"search", "--name", "^" + title + "$"});
-                found = linesOf(search.out);
-                return search.status == 0 || (search.status == std::optional{1} && search.err.empty());
-            },
-            10s);
-        return found;
+        return windowsFound(environment(), {"--name", "^" + title + "$"});
     }
 
     // The name of the window that has the X server's input focus.
