@@ -1,13 +1,24 @@
-// The baseline a tracking pass is measured against: a single-threaded sd-bus
-// client that reads the file manager's OpenWindowsWithLocations every 2 s,
-// walks every window's locations, and does nothing else.
+// The baselines a tracking pass is measured against: a single-threaded
+// sd-bus client that reads the file manager's OpenWindowsWithLocations every
+// 2 s and walks every window's locations, or with --minimal takes the reply
+// and walks nothing: the least a poller can do.
 //
-//   tovelin_sd_bus_poller
+//   tovelin_sd_bus_poller [--minimal]
 //
 // It runs until it is killed and prints nothing; the bench reads its CPU time.
 #include <stdio.h>
+#include <string.h>
 #include <systemd/sd-bus.h>
 #include <time.h>
+
+static void takeReply(sd_bus* bus) {
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_message* reply = NULL;
+    sd_bus_get_property(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                        "org.freedesktop.FileManager1", "OpenWindowsWithLocations", &error, &reply, "a{sas}");
+    sd_bus_message_unref(reply);
+    sd_bus_error_free(&error);
+}
 
 static int readWindows(sd_bus* bus) {
     sd_bus_error error = SD_BUS_ERROR_NULL;
@@ -29,7 +40,8 @@ static int readWindows(sd_bus* bus) {
     return locations;
 }
 
-int main(void) {
+int main(int argc, char** argv) {
+    const int minimal = argc > 1 && strcmp(argv[1], "--minimal") == 0;
     sd_bus* bus = NULL;
     if (sd_bus_open_user(&bus) < 0) {
         fputs("tovelin_sd_bus_poller: no session bus\n", stderr);
@@ -38,7 +50,11 @@ int main(void) {
     struct timespec next;
     clock_gettime(CLOCK_MONOTONIC, &next);
     for (;;) {
-        readWindows(bus);
+        if (minimal) {
+            takeReply(bus);
+        } else {
+            readWindows(bus);
+        }
         next.tv_sec += 2;
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, NULL) != 0) {
         }

@@ -78,7 +78,7 @@ double timedQuery(tvl::FrontFolderQuery& query) {
 int passes(const char* display, int count, const std::string& owner, const std::string& path) {
     // The lookup must find the window, or the figure would be of a miss.
     const auto stack = tvl::X11WindowStackReader{display}.read(owner);
-    if (!stack || frontFileManagerWindow(*stack, owner, {{path, {"file:///"}}}) != path) {
+    if (!stack || frontFileManagerWindow(stack->stack, owner, {{path, {"file:///"}}}) != path) {
         std::fputs("window lookup bench: the stand-in's windows are not there\n", stderr);
         return 1;
     }
@@ -101,7 +101,7 @@ int passes(const char* display, int count, const std::string& owner, const std::
     }
     std::printf("front-folder query of a tracking pass, CPU time of its thread: median %.1f us with the window "
                 "lookup, %.1f us without, paired difference %.1f us (%d pairs, %zu windows stacked)\n",
-                median(with), median(without), median(differences), count, stack->stacking.size());
+                median(with), median(without), median(differences), count, stack->stack.stacking.size());
     return 0;
 }
 

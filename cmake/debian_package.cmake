@@ -10,8 +10,33 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "windows of its own and follows the folder shown in the file manager.")
 string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# The program's component only: apt, not the uninstaller, removes a package.
-set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};Tovelin;/")
+# One package per component: the program's, and each file manager's extension
+# built here; never the uninstaller's, as apt removes a package.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/")
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_TOVELIN_PACKAGE_NAME tovelin)
+set(CPACK_COMPONENTS_ALL Tovelin)
+# Each extension registers itself (cmake/file_manager_extension.cmake); Thunar's
+# joins the same way, as tovelin-thunar.
+get_property(TOVELIN_EXTENSION_COMPONENTS GLOBAL PROPERTY TOVELIN_EXTENSION_COMPONENTS)
+set(TOVELIN_EXTENSION_MODULES "")
+foreach(component IN LISTS TOVELIN_EXTENSION_COMPONENTS)
+  string(TOUPPER "${component}" upper)
+  get_property(package GLOBAL PROPERTY TOVELIN_EXTENSION_${component}_PACKAGE)
+  get_property(host GLOBAL PROPERTY TOVELIN_EXTENSION_${component}_HOST_PACKAGE)
+  get_property(module GLOBAL PROPERTY TOVELIN_EXTENSION_${component}_MODULE)
+  list(APPEND CPACK_COMPONENTS_ALL ${component})
+  set(CPACK_DEBIAN_${upper}_PACKAGE_NAME ${package})
+  set(CPACK_DEBIAN_${upper}_DESCRIPTION
+      "Tovelin's extension for ${component}: it tells Tovelin which folder each\n"
+      "${component} window shows and which window is in front, and brings the\n"
+      "window already showing a folder forward instead of opening another.")
+  string(JOIN "" CPACK_DEBIAN_${upper}_DESCRIPTION ${CPACK_DEBIAN_${upper}_DESCRIPTION})
+  set(CPACK_DEBIAN_${upper}_PACKAGE_ENHANCES ${host})
+  # Its Depends are computed when packing: Tovelin, and the libraries the module uses.
+  set(CPACK_DEBIAN_${upper}_PACKAGE_RECOMMENDS "")
+  string(APPEND TOVELIN_EXTENSION_MODULES "${upper} ${module}\n")
+endforeach()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -23,6 +48,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/package-binaries.txt
      CONTENT "$<TARGET_FILE:tovelin>\n$<TARGET_FILE:tovelin-session>\n")
 set(TOVELIN_PACKAGE_BINARIES ${PROJECT_BINARY_DIR}/package-binaries.txt)
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/package-extensions.txt CONTENT "${TOVELIN_EXTENSION_MODULES}")
+set(TOVELIN_PACKAGE_EXTENSIONS ${PROJECT_BINARY_DIR}/package-extensions.txt)
 configure_file(cmake/package_depends.cmake.in ${PROJECT_BINARY_DIR}/package_depends.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package_depends.cmake)
 # gapplication runs the desktop actions for launchers that do not activate over D-Bus;

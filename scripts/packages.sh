@@ -40,6 +40,8 @@ build_packages=(cmake ninja-build g++ pkg-config libutf8proc-dev libglib2.0-dev 
 # What `cpack -G DEB` needs besides the build: dpkg-shlibdeps computes the
 # dependencies, and it reads the binaries with `file`.
 package_packages=(dpkg-dev file)
+# The file managers' extensions, each built only where its development files are.
+optional_build_packages=(libgtk-3-dev libnemo-extension-dev libcaja-extension-dev libthunarx-3-dev)
 # gdbus, with which the run command sees whether Tovelin already runs.
 run_packages=(libglib2.0-bin)
 test_packages=(libgtest-dev libgmock-dev dbus-daemon desktop-file-utils libglib2.0-bin)
@@ -66,11 +68,14 @@ optional_test_packages+=(xfwm4 openbox)
 # Thunar, Nemo and Caja, real under Xvfb, for the returns to each of them.
 optional_test_packages+=(thunar nemo caja)
 # openbox also tells which window is in front, for tracking that follows focus.
+# The real file managers our extensions are loaded into.
+optional_test_packages+=(nemo caja thunar)
 # The throwaway desktop of `scripts/run --demo`.
 demo_packages=(nautilus xvfb dbus-daemon scrot xdotool)
 # Its screenshots' captions, drawn with ImageMagick's convert where it is there.
 demo_optional_packages=(imagemagick)
-# The bench's baseline poller (bench/sd_bus_poller.c), and real Nautilus to poll.
-bench_packages=(libsystemd-dev nautilus xvfb)
+# The bench's baseline pollers (bench/sd_bus_poller.c), real Nautilus to poll, and openbox on Xvfb
+# for tracking on X.
+bench_packages=(libsystemd-dev nautilus xvfb openbox)
 # The libFuzzer targets: clang and its fuzzer runtime.
 fuzz_packages=(clang libclang-rt-14-dev)

@@ -210,6 +210,14 @@ std::optional<std::vector<FileManagerWindow>> BusClient::openWindows() {
     return openWindowsFromGetReply(reply.get());
 }
 
+std::optional<std::vector<FileManagerWindow>> BusClient::extensionWindows() {
+    const auto reply =
+        call(connection.get(), kFileManagerName, kExtensionWindowsPath, "org.freedesktop.DBus.Properties", "Get",
+             g_variant_new("(ss)", kExtensionWindowsInterface, "OpenWindowsWithLocations"), G_VARIANT_TYPE("(v)"));
+    if (!reply) return std::nullopt;
+    return openWindowsFromGetReply(reply.get());
+}
+
 std::optional<guint32> BusClient::uint32Property(const std::string& name, const std::string& path,
                                                  const std::string& interface, const std::string& property) {
     const auto value = propertyValue(connection.get(), name.c_str(), path.c_str(), interface.c_str(), property.c_str());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e/environment.hpp"
+#include "linux/file_manager/extension_windows_interface.hpp"
 #include "linux/file_manager/front_location_tracker.hpp"
 #include "glib_session/glib_ref.hpp"
 
@@ -55,6 +56,8 @@ public:
     // Its OpenWindowsWithLocations, as it gives it; nothing on any error.
     std::optional<std::vector<FileManagerWindow>> openWindows();
 
+    // Our extension's OpenWindowsWithLocations, from the file manager's name; nothing on any error.
+    std::optional<std::vector<FileManagerWindow>> extensionWindows();
     // A uint32 property of any peer; nothing on any error.
     std::optional<guint32> uint32Property(const std::string& name, const std::string& path,
                                           const std::string& interface, const std::string& property);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +60,54 @@ TEST_F(FrontFolderQueryOnBus, AnswersTheFolderOrNoneAndTellsARefusal) {
     }
 }
 
+TEST_F(FrontFolderQueryOnBus, ReadsTheExtensionsObjectOrTheActivityManagerWhereTheFileManagerHasNoWindowList) {
+    const auto a = folder("a");
+    const auto b = folder("b");
+    const std::string file = root / "a file";
+    { std::ofstream{file} << "x"; }
+    const auto twoWindows = windowLine("/w/2", {a}) + windowLine("/w/1", {b});
+    struct Row {
+        const char* name;
+        std::string control;
+        FrontFolderAnswer expected;
+    };
+    const Row rows[] = {
+        {"the window the extension has in front", "answer extension\nfront-window /w/1\n" + twoWindows,
+         {b + "/", false}},
+        {"no window in front: the newest", "answer extension\n" + twoWindows, {a + "/", false}},
+        {"a window in front that it does not list", "answer extension\nfront-window /w/9\n" + twoWindows,
+         {a + "/", false}},
+        {"the object on another connection", "answer extension-elsewhere\nfront-window /w/1\n" + twoWindows,
+         kNoFolder},
+        {"the activity manager's folder", "answer activity\nfocused " + fileUri(b) + "\n", {b + "/", false}},
+        {"the activity manager's file", "answer activity\nfocused " + fileUri(file) + "\n", kNoFolder},
+        {"the activity manager's remote folder", "answer activity\nfocused sftp://host/a\n", kNoFolder},
+        {"another program in front", "answer activity\n", kNoFolder},
+        {"none of them", "answer no-property\n" + twoWindows, kNoFolder},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fake.control(row.control);
+        FrontFolderQuery fresh{shown};
+        EXPECT_EQ(fresh.askFrontFolder(), row.expected);
+    }
+}
+
+TEST_F(FrontFolderQueryOnBus, AsksTheSourceThatAnsweredFirstAndLooksAgainWhenItIsGone) {
+    const auto a = folder("a");
+    const auto b = folder("b");
+    fake.control("answer extension\nfront-window /w/1\n" + windowLine("/w/2", {a}) + windowLine("/w/1", {b}));
+    EXPECT_EQ(query.askFrontFolder(), (FrontFolderAnswer{b + "/", false}));
+    // The window list, then the extension's object.
+    EXPECT_TRUE(waitFor([&] { return fake.propertyQueries() >= 2; }, 10s));
+    EXPECT_EQ(query.askFrontFolder(), (FrontFolderAnswer{b + "/", false}));
+    EXPECT_TRUE(waitFor([&] { return fake.propertyQueries() >= 3; }, 10s));
+    EXPECT_EQ(fake.propertyQueries(), 3U);
+    // A file manager with the window list took the name: the extension's object is not there.
+    fake.control(windowLine("/w/3", {a}));
+    EXPECT_EQ(query.askFrontFolder(), (FrontFolderAnswer{a + "/", false}));
+}
+
 TEST_F(FrontFolderQueryOnBus, TimesOutOnAFileManagerThatNeverAnswers) {
     fake.control("answer hang\n");
     EXPECT_EQ(query.askFrontFolder(), kNoFolder);
@@ -99,8 +148,62 @@ TEST_F(FrontFolderQueryOnBus, OnXTheFileManagersWindowInFrontNamesTheFolder) {
     windows.sync();
     // Another connection's window on top and focused does not count; the file manager's below it does.
     EXPECT_EQ(onX.askFrontFolder().folder, older + "/");
+    EXPECT_EQ(onX.askFrontFolder().folder, older + "/");
+
+    // The same reply, byte for byte, over a stack that changed: the answer
+    // follows the stack, once the X server's news has come.
+    const auto newerWindow = windows.create();
+    windows.setText(newerWindow, "_GTK_UNIQUE_BUS_NAME", owner);
+    windows.setText(newerWindow, "_GTK_WINDOW_OBJECT_PATH", "/w/2");
+    windows.setWindows(windows.root(), "_NET_CLIENT_LIST_STACKING", {fileManagers, newerWindow, impostor});
+    windows.sync();
+    EXPECT_TRUE(waitFor([&] { return onX.askFrontFolder().folder == newer + "/"; }, 10s));
+    windows.setAtoms(newerWindow, "_NET_WM_STATE", {"_NET_WM_STATE_HIDDEN"});
+    windows.sync();
+    EXPECT_TRUE(waitFor([&] { return onX.askFrontFolder().folder == older + "/"; }, 10s));
     // The same windows without the lookup: the newest.
     EXPECT_EQ(query.askFrontFolder().folder, newer + "/");
+}
+
+TEST_F(FrontFolderQueryOnBus, OnXTheActivityManagersFolderCountsOnlyWhileTheFileManagersWindowIsInFront) {
+    if (!isInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    XvfbDisplay display;
+    ASSERT_FALSE(display.name().empty()) << display.errors();
+    X11Windows windows{display.name()};
+    ASSERT_TRUE(windows.connected());
+    BusClient client{bus.address()};
+    const auto process = client.callMethod("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                           "GetConnectionUnixProcessID",
+                                           g_variant_new("(s)", "org.freedesktop.FileManager1"), G_VARIANT_TYPE("(u)"));
+    ASSERT_TRUE(process);
+    guint32 fileManagerProcess = 0;
+    g_variant_get(process.get(), "(u)", &fileManagerProcess);
+    const auto a = folder("a");
+    fake.control("answer activity\nfocused " + fileUri(a) + "\n");
+
+    const auto fileManagers = windows.create();
+    windows.setCardinals(fileManagers, "_NET_WM_PID", {fileManagerProcess});
+    const auto others = windows.create();
+    windows.setCardinals(others, "_NET_WM_PID", {fileManagerProcess + 1});
+    const auto unnamed = windows.create();
+    struct Row {
+        const char* name;
+        std::vector<xcb_window_t> active;
+        FrontFolderAnswer expected;
+    };
+    const Row rows[] = {
+        {"the file manager's window", {fileManagers}, {a + "/", false}},
+        {"another program's window", {others}, kNoFolder},
+        {"a window that names no process", {unnamed}, {a + "/", false}},
+        {"no window focused", {}, kNoFolder},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        windows.setWindows(windows.root(), "_NET_ACTIVE_WINDOW", row.active);
+        windows.sync();
+        FrontFolderQuery onX{shown, std::make_unique<X11WindowStackReader>(display.name())};
+        EXPECT_EQ(onX.askFrontFolder(), row.expected);
+    }
 }
 
 TEST_F(FrontFolderQueryOnBus, FollowsNewWindowsNavigationsAndTheFolderJustShown) {
@@ -254,6 +357,22 @@ TEST_F(FrontFolderQueryOnMainLoop, AsksWithoutAThreadOnceItsConnectionIsSetUp) {
     EXPECT_TRUE(test::iterateUntil([&] { return answers.size() == 2; }));
     EXPECT_EQ(answers, std::vector<FrontFolderAnswer>(2, FrontFolderAnswer{b + "/", false}));
     EXPECT_EQ(dispatch.backgroundWork, 2);
+}
+
+TEST_F(FrontFolderQueryOnMainLoop, AsksTheExtensionOnTheLoopOnceFoundAndTheActivityManagerOnAThread) {
+    const auto a = folder("a");
+    const auto b = folder("b");
+    const auto windows = windowLine("/w/2", {a}) + windowLine("/w/1", {b});
+    fake.control("answer extension\nfront-window /w/1\n" + windows);
+    EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{b + "/", false}));
+    fake.control("answer extension\nfront-window /w/2\n" + windows);
+    EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{a + "/", false}));
+    EXPECT_EQ(dispatch.backgroundWork, 1);
+    // The activity manager's folder is checked on the file system, off the loop.
+    fake.control("answer activity\nfocused " + fileUri(b) + "\n");
+    EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{b + "/", false}));
+    EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{b + "/", false}));
+    EXPECT_EQ(dispatch.backgroundWork, 3);
 }
 
 TEST_F(FrontFolderQueryOnMainLoop, EndsACallTheFileManagerDoesNotAnswerAndStartsAfresh) {

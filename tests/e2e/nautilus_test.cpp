@@ -71,7 +71,7 @@ protected:
         if (!listed || !stack) return 0;
         for (const auto& window : *listed) {
             if (window.locations.empty() || pathFromUri(window.locations.front()) != folder) continue;
-            for (const auto& client : stack->stacking) {
+            for (const auto& client : stack->stack.stacking) {
                 if (client.objectPath == window.id) return client.id;
             }
         }

@@ -1,25 +1,17 @@
 #include "e2e/private_tmp.hpp"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
 #include "e2e/child_process.hpp"
+#include "e2e/mount_namespace.hpp"
 #include "e2e/wait.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl::e2e {
 
 namespace {
-
-// Root may make a mount namespace; anyone else through a user namespace of
-// their own, where the kernel allows one.
-std::vector<std::string> unshareCommand() {
-    if (::geteuid() == 0) return {"unshare", "--mount"};
-    return {"unshare", "--user", "--map-root-user", "--mount"};
-}
 
 // Each folder to keep that lies in the old /tmp (the test's own folder, the
 // program's) is bound again at its own path inside the new one, so a build
@@ -65,7 +57,7 @@ std::vector<std::string> foldersToKeep(const std::string& folder, const std::vec
 }
 
 std::vector<std::string> wrapped(const std::string& folder, const std::vector<std::string>& arguments) {
-    auto command = unshareCommand();
+    auto command = unshareMountCommand();
     command.insert(command.end(), {"/bin/sh", "-c", kScript, "sh", folder});
     const auto keep = foldersToKeep(folder, arguments);
     command.insert(command.end(), keep.begin(), keep.end());

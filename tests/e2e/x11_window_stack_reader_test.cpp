@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,12 @@ protected:
         windows->sync();
     }
 
+    // A look once the reader has heard of a change made: the server's news comes in its own time.
+    static std::optional<X11WindowStackLook> readOnceChanged(X11WindowStackReader& reader, std::string_view owner) {
+        if (!waitFor([&] { return !reader.readIfUnchanged(owner).has_value(); }, 10s)) return std::nullopt;
+        return reader.read(owner);
+    }
+
     std::unique_ptr<XvfbDisplay> display;
     std::unique_ptr<X11Windows> windows;
 };
@@ -53,8 +60,8 @@ TEST_F(WindowStackOnXvfb, ReadsFocusStackingAndEachWindowsGtkProperties) {
     // No window manager yet: nothing said about any window.
     const auto bare = reader.read(":1.5");
     ASSERT_TRUE(bare.has_value());
-    EXPECT_FALSE(bare->active.has_value());
-    EXPECT_TRUE(bare->stacking.empty());
+    EXPECT_FALSE(bare->stack.active.has_value());
+    EXPECT_TRUE(bare->stack.stacking.empty());
 
     const auto first = gtkWindow(":1.5", "/w/1");
     const auto other = windows->create();
@@ -65,63 +72,133 @@ TEST_F(WindowStackOnXvfb, ReadsFocusStackingAndEachWindowsGtkProperties) {
     const X11ClientWindow otherSeen{.id = other, .busName = "", .objectPath = "", .hidden = false};
     const X11ClientWindow secondSeen{.id = second, .busName = ":1.5", .objectPath = "/w/2", .hidden = true};
 
-    const auto seen = reader.read(":1.5");
+    const auto seen = readOnceChanged(reader, ":1.5");
     ASSERT_TRUE(seen.has_value());
-    EXPECT_EQ(seen->active, otherSeen);
-    EXPECT_EQ(seen->stacking, (std::vector{firstSeen, otherSeen, secondSeen}));
+    EXPECT_EQ(seen->stack.active, otherSeen);
+    EXPECT_EQ(seen->stack.stacking, (std::vector{firstSeen, otherSeen, secondSeen}));
 
     // The same connection sees what changed; a focused window the stacking
     // list lacks is still described.
     const auto unlisted = gtkWindow(":1.5", "/w/3");
     stack(unlisted, {second, first});
-    const auto later = reader.read(":1.5");
+    const auto later = readOnceChanged(reader, ":1.5");
     ASSERT_TRUE(later.has_value());
-    EXPECT_EQ(later->active,
+    EXPECT_EQ(later->stack.active,
               (X11ClientWindow{.id = unlisted, .busName = ":1.5", .objectPath = "/w/3", .hidden = false}));
-    EXPECT_EQ(later->stacking, (std::vector{secondSeen, firstSeen}));
+    EXPECT_EQ(later->stack.stacking, (std::vector{secondSeen, firstSeen}));
 
     // Reported changes only: a window restored, then a new focus.
     windows->setAtoms(second, "_NET_WM_STATE", {});
     windows->sync();
     auto restored = secondSeen;
     restored.hidden = false;
-    const auto shown = reader.read(":1.5");
+    const auto shown = readOnceChanged(reader, ":1.5");
     ASSERT_TRUE(shown.has_value());
-    EXPECT_EQ(shown->stacking, (std::vector{restored, firstSeen}));
+    EXPECT_EQ(shown->stack.stacking, (std::vector{restored, firstSeen}));
     stack(first, {second, first});
-    const auto focused = reader.read(":1.5");
+    const auto focused = readOnceChanged(reader, ":1.5");
     ASSERT_TRUE(focused.has_value());
-    EXPECT_EQ(focused->active, firstSeen);
-    EXPECT_EQ(reader.read(":1.5")->active, firstSeen);
+    EXPECT_EQ(focused->stack.active, firstSeen);
+    EXPECT_EQ(reader.read(":1.5")->stack.active, firstSeen);
 }
 
 // What the main thread may take without waiting: the last look's answer,
-// only while the server has reported no change and for the same owner.
-TEST_F(WindowStackOnXvfb, TheLastAnswerStandsWithoutALookUntilAChangeIsReported) {
+// while the server has reported no change to what it depends on.
+TEST_F(WindowStackOnXvfb, TheLastAnswerStandsUntilAChangeToItIsReported) {
     X11WindowStackReader reader{display->name()};
     EXPECT_FALSE(reader.readIfUnchanged(":1.5").has_value());
     const auto first = gtkWindow(":1.5", "/w/1");
     const auto second = gtkWindow(":1.5", "/w/2");
-    stack(first, {first, second});
-    // The first look begins to watch the owner's windows, so the next one asks the server again.
-    ASSERT_TRUE(reader.read(":1.5").has_value());
-    EXPECT_FALSE(reader.readIfUnchanged(":1.5").has_value());
+    const auto others = gtkWindow(":1.6", "/w/9");
+    stack(first, {first, others, second});
     const auto seen = reader.read(":1.5");
     ASSERT_TRUE(seen.has_value());
+    // Watched before they were read: the first look already stands.
     const auto again = reader.readIfUnchanged(":1.5");
     ASSERT_TRUE(again.has_value());
-    EXPECT_EQ(again->active, seen->active);
-    EXPECT_EQ(again->stacking, seen->stacking);
-    EXPECT_FALSE(reader.readIfUnchanged(":1.6").has_value());
+    EXPECT_EQ(again->stack, seen->stack);
+    EXPECT_EQ(again->version, seen->version);
 
-    stack(second, {second, first});
-    EXPECT_FALSE(reader.readIfUnchanged(":1.5").has_value());
+    // Each change that can move the answer, then one the same as before.
+    // Each is waited for until the reader has it: the server's news comes
+    // in its own time.
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+        bool movesTheAnswer;
+    };
+    const Change changes[] = {
+        {"an owner's window minimised", [&] { windows->setAtoms(second, "_NET_WM_STATE", {"_NET_WM_STATE_HIDDEN"}); },
+         true},
+        {"its state set again as it was",
+         [&] { windows->setAtoms(second, "_NET_WM_STATE", {"_NET_WM_STATE_HIDDEN"}); }, false},
+        {"another application's window minimised",
+         [&] { windows->setAtoms(others, "_NET_WM_STATE", {"_NET_WM_STATE_HIDDEN"}); }, true},
+        {"a window's object path", [&] { windows->setText(first, "_GTK_WINDOW_OBJECT_PATH", "/w/1b"); }, true},
+        {"a window's bus name", [&] { windows->setText(others, "_GTK_UNIQUE_BUS_NAME", ":1.5"); }, true},
+        {"the focus", [&] { stack(second, {first, others, second}); }, true},
+        {"the stacking order", [&] { stack(second, {others, first, second}); }, true},
+        {"the same stacking order again", [&] { stack(second, {others, first, second}); }, false},
+    };
+    auto version = seen->version;
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.make();
+        windows->sync();
+        const auto look = readOnceChanged(reader, ":1.5");
+        ASSERT_TRUE(look.has_value());
+        EXPECT_EQ(look->version != version, change.movesTheAnswer);
+        version = look->version;
+        EXPECT_EQ(reader.readIfUnchanged(":1.5")->version, version);
+    }
+    const auto last = reader.read(":1.5");
+    ASSERT_TRUE(last.has_value());
+    const X11ClientWindow firstNow{.id = first, .busName = ":1.5", .objectPath = "/w/1b", .hidden = false};
+    const X11ClientWindow othersNow{.id = others, .busName = ":1.5", .objectPath = "/w/9", .hidden = true};
+    const X11ClientWindow secondNow{.id = second, .busName = ":1.5", .objectPath = "/w/2", .hidden = true};
+    EXPECT_EQ(last->stack.active, secondNow);
+    EXPECT_EQ(last->stack.stacking, (std::vector{othersNow, firstNow, secondNow}));
+    // Another owner sees the same stack with none of its windows minimised.
+    const auto forAnother = reader.readIfUnchanged(":1.7");
+    ASSERT_TRUE(forAnother.has_value());
+    EXPECT_EQ(forAnother->version, last->version);
+    EXPECT_FALSE(forAnother->stack.active->hidden);
+}
+
+// A window that rewrites other properties all the time changes nothing:
+// each such notice is dropped as it comes, and the reader keeps no more
+// than the windows listed.
+TEST_F(WindowStackOnXvfb, AWindowFloodingOtherPropertiesChangesNothing) {
+    const auto busy = gtkWindow(":1.5", "/w/1");
+    const auto quiet = gtkWindow(":1.5", "/w/2");
+    stack(busy, {quiet, busy});
+    X11WindowStackReader reader{display->name()};
+    const auto seen = reader.read(":1.5");
+    ASSERT_TRUE(seen.has_value());
+
+    // More notices than the reader takes in at one time, each dropped.
+    constexpr int kChanges = static_cast<int>(kMaxEventsPerLook) / 2;
+    for (int change = 0; change < kChanges; ++change) {
+        windows->setText(busy, "WM_NAME", "loading " + std::to_string(change));
+        if (change % 1000 == 0) windows->sync();
+        // Taken in as they come, as the passes would.
+        if (change % 1000 == 500) reader.catchUp();
+    }
+    windows->setWindows(windows->root(), "_NET_WORKAREA", {1, 2, 3, 4});
+    // Then a change that counts, which comes after all of them.
+    windows->setText(quiet, "_GTK_WINDOW_OBJECT_PATH", "/w/2b");
+    windows->sync();
+    ASSERT_TRUE(waitFor([&] { return reader.held().staleWindows > 0; }, 10s));
+    const auto held = reader.held();
+    EXPECT_EQ(held.windows, 2U);
+    EXPECT_EQ(held.staleWindows, 1U);
+
     const auto later = reader.read(":1.5");
-    ASSERT_TRUE(later.has_value() && later->active.has_value());
-    EXPECT_EQ(later->active->id, second);
-    const auto laterAgain = reader.readIfUnchanged(":1.5");
-    ASSERT_TRUE(laterAgain.has_value() && laterAgain->active.has_value());
-    EXPECT_EQ(laterAgain->active->id, second);
+    ASSERT_TRUE(later.has_value());
+    EXPECT_NE(later->version, seen->version);
+    EXPECT_EQ(later->stack.stacking.at(0).objectPath, "/w/2b");
+    EXPECT_EQ(later->stack.active, seen->stack.active);
+    EXPECT_EQ(reader.held().staleWindows, 0U);
 }
 
 TEST_F(WindowStackOnXvfb, LeavesOutValuesPastTheirBoundsOrOfAnotherType) {
@@ -135,19 +212,19 @@ TEST_F(WindowStackOnXvfb, LeavesOutValuesPastTheirBoundsOrOfAnotherType) {
     X11WindowStackReader reader{display->name()};
     const auto seen = reader.read(":1.5");
     ASSERT_TRUE(seen.has_value());
-    ASSERT_EQ(seen->stacking.size(), 3U);
-    EXPECT_EQ(seen->stacking[0].objectPath, "");
-    EXPECT_EQ(seen->stacking[1].busName, ":1.5");
-    EXPECT_EQ(seen->stacking[1].objectPath, "");
-    EXPECT_EQ(seen->stacking[2].objectPath.size(), kMaxWindowPropertyBytes);
+    ASSERT_EQ(seen->stack.stacking.size(), 3U);
+    EXPECT_EQ(seen->stack.stacking[0].objectPath, "");
+    EXPECT_EQ(seen->stack.stacking[1].busName, ":1.5");
+    EXPECT_EQ(seen->stack.stacking[1].objectPath, "");
+    EXPECT_EQ(seen->stack.stacking[2].objectPath.size(), kMaxWindowPropertyBytes);
 
     // A stacking list past its bound is not read at all; the focused window still is.
     stack(fitting, std::vector<xcb_window_t>(kMaxStackedWindows + 1, wrongType));
-    const auto crowded = reader.read(":1.5");
+    const auto crowded = readOnceChanged(reader, ":1.5");
     ASSERT_TRUE(crowded.has_value());
-    EXPECT_TRUE(crowded->stacking.empty());
-    ASSERT_TRUE(crowded->active.has_value());
-    EXPECT_EQ(crowded->active->id, fitting);
+    EXPECT_TRUE(crowded->stack.stacking.empty());
+    ASSERT_TRUE(crowded->stack.active.has_value());
+    EXPECT_EQ(crowded->stack.active->id, fitting);
 }
 
 TEST_F(WindowStackOnXvfb, ConnectsAgainAfterTheServerWentAway) {
@@ -177,7 +254,7 @@ TEST_F(WindowStackOnXvfb, ConnectsAgainAfterTheServerWentAway) {
     ASSERT_EQ(display->name(), name) << display->errors();
     const auto again = reader.read(":1.5");
     ASSERT_TRUE(again.has_value());
-    EXPECT_TRUE(again->stacking.empty());
+    EXPECT_TRUE(again->stack.stacking.empty());
 }
 
 // A listening socket where an X server would be that accepts connections

@@ -29,6 +29,8 @@ xcb_window_t X11Windows::create() {
     return window;
 }
 
+void X11Windows::map(xcb_window_t window) { xcb_map_window(connection, window); }
+
 xcb_atom_t X11Windows::atom(std::string_view name) {
     auto* reply = xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr);
@@ -48,6 +50,10 @@ void X11Windows::setText(xcb_window_t window, std::string_view property, std::st
 
 void X11Windows::setWindows(xcb_window_t window, std::string_view property, const std::vector<xcb_window_t>& windows) {
     set(window, property, XCB_ATOM_WINDOW, 32, static_cast<std::uint32_t>(windows.size()), windows.data());
+}
+
+void X11Windows::setCardinals(xcb_window_t window, std::string_view property, const std::vector<std::uint32_t>& values) {
+    set(window, property, XCB_ATOM_CARDINAL, 32, static_cast<std::uint32_t>(values.size()), values.data());
 }
 
 void X11Windows::setAtoms(xcb_window_t window, std::string_view property, const std::vector<std::string_view>& names) {

@@ -24,8 +24,13 @@ public:
 
     // A new top-level window, never mapped.
     xcb_window_t create();
+    // Shows `window`: a window manager then manages it.
+    void map(xcb_window_t window);
+    // The connection, for what the rest does not cover.
+    xcb_connection_t* raw() const { return connection; }
     void setText(xcb_window_t window, std::string_view property, std::string_view text);
     void setWindows(xcb_window_t window, std::string_view property, const std::vector<xcb_window_t>& windows);
+    void setCardinals(xcb_window_t window, std::string_view property, const std::vector<std::uint32_t>& values);
     void setAtoms(xcb_window_t window, std::string_view property, const std::vector<std::string_view>& names);
     void remove(xcb_window_t window, std::string_view property);
     // Whether `window` has `property` at all.

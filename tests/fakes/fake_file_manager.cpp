@@ -7,14 +7,26 @@
 //   tovelin_fake_file_manager CONTROL_FILE SHOWN_LOG
 //
 // The control file is read again on every call, one setting per line:
-//   answer windows | deny | wrong-type | no-property | hang   (default windows)
+//   answer windows | deny | wrong-type | no-property | hang |
+//          extension | extension-elsewhere | activity         (default windows)
 //   show-folders opens | records | hang | quits              (default opens)
 //   application offers | absent | released                   (default offers)
 //   present-folder presents | declines | absent              (default absent)
 //   window OBJECT_PATH [URI ...]                             (newest first)
 //   window-after-show N OBJECT_PATH [URI ...]
+//   front-window KEY                                         (default none)
+//   focused URI                                              (default none)
 // "deny" replies org.freedesktop.DBus.Error.AccessDenied, "wrong-type" a
 // string instead of a{sas}, "no-property" InvalidArgs, "hang" never replies.
+// The last three stand for file managers without the property, which answer
+// InvalidArgs for it: "extension" publishes the windows, and FRONT-WINDOW as
+// the window in front, on the extension module's object
+// (/io/github/tovelin/Tovelin/FileManagerWindows) on the same connection;
+// "extension-elsewhere" publishes that object on another connection of its
+// own only; "activity" has no such object, and the fake activity manager
+// (org.kde.ActivityManager, /SLC), owned on another connection from the
+// start, answers focussedResourceURI with the "focused" URI ("" without one)
+// while it is set, and UnknownMethod otherwise.
 // With "opens", ShowFolders behaves like a real file manager: a folder already
 // shown only raises its window (nothing changes), any other gets a new newest
 // window, written back to the control file. Each shown URI is appended to
@@ -44,8 +56,8 @@
 
 #include <gio/gio.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -69,12 +81,29 @@ constexpr const char* kInterface = "org.freedesktop.FileManager1";
 constexpr const char* kWindowsProperty = "OpenWindowsWithLocations";
 constexpr const char* kApplicationName = "io.github.tovelin.FakeFiles";
 constexpr const char* kApplicationPath = "/io/github/tovelin/FakeFiles";
-
 constexpr const char* kExtensionPath = "/io/github/tovelin/Tovelin/FileManagerWindows";
+constexpr const char* kExtensionInterface = "io.github.tovelin.Tovelin.FileManagerWindows1";
+constexpr const char* kActivityManagerName = "org.kde.ActivityManager";
+constexpr const char* kActivityManagerPath = "/SLC";
 
 constexpr const char* kExtensionIntrospection = R"(<node>
+  <interface name="org.freedesktop.DBus.Properties">
+    <method name="Get"><arg type="s" name="interface_name" direction="in"/><arg type="s" name="property_name" direction="in"/><arg type="v" name="value" direction="out"/></method>
+    <method name="GetAll"><arg type="s" name="interface_name" direction="in"/><arg type="a{sv}" name="properties" direction="out"/></method>
+  </interface>
+</node>)";
+
+// Our extension's method, on the same object as its properties.
+constexpr const char* kPresentFolderIntrospection = R"(<node>
   <interface name="io.github.tovelin.Tovelin.FileManagerWindows1">
     <method name="PresentFolder"><arg type="s" name="uri" direction="in"/><arg type="s" name="activation_token" direction="in"/><arg type="b" name="presented" direction="out"/></method>
+  </interface>
+</node>)";
+
+constexpr const char* kActivityManagerIntrospection = R"(<node>
+  <interface name="org.kde.ActivityManager.SLC">
+    <method name="focussedResourceURI"><arg type="s" direction="out"/></method>
+    <signal name="focusChanged"><arg name="uri" type="s"/><arg name="mimetype" type="s"/><arg name="title" type="s"/></signal>
   </interface>
 </node>)";
 
@@ -112,6 +141,8 @@ struct Control {
     std::string presentFolder = "absent";
     std::vector<Window> windows;
     std::vector<std::pair<unsigned, Window>> windowsAfterShow;
+    std::string frontWindow;
+    std::string focused;
 };
 
 struct FakeFileManager {
@@ -120,6 +151,10 @@ struct FakeFileManager {
     GlibRef<GDBusNodeInfo> introspection;
     GlibRef<GDBusNodeInfo> applicationIntrospection;
     GlibRef<GDBusNodeInfo> extensionIntrospection;
+    GlibRef<GDBusNodeInfo> presentFolderIntrospection;
+    GlibRef<GDBusNodeInfo> activityManagerIntrospection;
+    // Another connection of the same process, as another program's would be.
+    GlibRef<GDBusConnection> elsewhere;
     // Never answered while "hang" is set.
     std::vector<GlibRef<GDBusMethodInvocation>> hanging;
     guint applicationNameOwner = 0;
@@ -143,6 +178,10 @@ Control readControl(const std::string& path) {
             words >> control.application;
         } else if (keyword == "present-folder") {
             words >> control.presentFolder;
+        } else if (keyword == "front-window") {
+            words >> control.frontWindow;
+        } else if (keyword == "focused") {
+            words >> control.focused;
         } else if (keyword == "window" || keyword == "window-after-show") {
             unsigned queries = 0;
             if (keyword != "window") words >> queries;
@@ -177,6 +216,8 @@ void writeControl(const std::string& path, const Control& control) {
             << "show-folders " << control.showFolders << "\n"
             << "application " << control.application << "\n"
             << "present-folder " << control.presentFolder << "\n";
+        if (!control.frontWindow.empty()) out << "front-window " << control.frontWindow << "\n";
+        if (!control.focused.empty()) out << "focused " << control.focused << "\n";
         const auto writeWindow = [&out](const Window& window) {
             out << window.id;
             for (const auto& uri : window.uris) out << " " << uri;
@@ -322,29 +363,6 @@ void applicationCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
     }
 }
 
-void extensionCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                   GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
-    auto& fake = *static_cast<FakeFileManager*>(data);
-    const auto control = readControl(fake.controlPath);
-    if (control.presentFolder == "absent" || g_strcmp0(method, "PresentFolder") != 0) {
-        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownObject",
-                                                   "No such object");
-        return;
-    }
-    const gchar* uri = nullptr;
-    const gchar* token = nullptr;
-    g_variant_get(parameters, "(&s&s)", &uri, &token);
-    say(("PresentFolder token=" + std::string{token}).c_str());
-    bool presented = false;
-    if (control.presentFolder == "presents") {
-        for (const auto& window : control.windows) {
-            if (!window.uris.empty() && window.uris.front() == uri) presented = true;
-        }
-    }
-    if (presented) appendLine(fake.shownLogPath, uri);
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", presented));
-}
-
 void getProperty(FakeFileManager& fake, GVariant* parameters, GDBusMethodInvocation* invocation) {
     const gchar* interface = nullptr;
     const gchar* property = nullptr;
@@ -353,7 +371,9 @@ void getProperty(FakeFileManager& fake, GVariant* parameters, GDBusMethodInvocat
     const auto control = readControlOf(fake);
     const unsigned answeredSinceShow = fake.queriesSinceShow++;
     const bool known = g_strcmp0(interface, kInterface) == 0 && g_strcmp0(property, kWindowsProperty) == 0;
-    if (!known || control.answer == "no-property") {
+    const bool lacksProperty = control.answer == "no-property" || control.answer == "extension" ||
+                               control.answer == "extension-elsewhere" || control.answer == "activity";
+    if (!known || lacksProperty) {
         g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs",
                                                    "No such property");
     } else if (control.answer == "deny") {
@@ -391,17 +411,111 @@ void onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar* int
     }
 }
 
+// The extension module's object, where the control puts it: on the file
+// manager's connection, or only on the other one.
+void extensionCall(GDBusConnection* connection, const gchar*, const gchar*, const gchar*, const gchar* method,
+                   GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+    auto& fake = *static_cast<FakeFileManager*>(data);
+    const auto control = readControl(fake.controlPath);
+    const bool onThisConnection = connection == fake.elsewhere.get() ? control.answer == "extension-elsewhere"
+                                                                     : control.answer == "extension";
+    const gchar* interface = nullptr;
+    g_variant_get_child(parameters, 0, "&s", &interface);
+    if (!onThisConnection) {
+        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
+                                                   "No such object");
+        return;
+    }
+    say("get");
+    if (g_strcmp0(method, "GetAll") != 0 || g_strcmp0(interface, kExtensionInterface) != 0) {
+        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs",
+                                                   "No such interface");
+        return;
+    }
+    GVariantBuilder all;
+    g_variant_builder_init(&all, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&all, "{sv}", kWindowsProperty, windowsValue(control, fake.queriesSinceShow++));
+    g_variant_builder_add(&all, "{sv}", "FrontWindow", g_variant_new_string(control.frontWindow.c_str()));
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(a{sv})", &all));
+}
+
+void presentFolderCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                   GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+    auto& fake = *static_cast<FakeFileManager*>(data);
+    const auto control = readControl(fake.controlPath);
+    if (control.presentFolder == "absent" || g_strcmp0(method, "PresentFolder") != 0) {
+        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownObject",
+                                                   "No such object");
+        return;
+    }
+    const gchar* uri = nullptr;
+    const gchar* token = nullptr;
+    g_variant_get(parameters, "(&s&s)", &uri, &token);
+    say(("PresentFolder token=" + std::string{token}).c_str());
+    bool presented = false;
+    if (control.presentFolder == "presents") {
+        for (const auto& window : control.windows) {
+            if (!window.uris.empty() && window.uris.front() == uri) presented = true;
+        }
+    }
+    if (presented) appendLine(fake.shownLogPath, uri);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", presented));
+}
+
+void activityManagerCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+                         GDBusMethodInvocation* invocation, gpointer data) {
+    auto& fake = *static_cast<FakeFileManager*>(data);
+    const auto control = readControl(fake.controlPath);
+    if (control.answer != "activity") {
+        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
+                                                   "No such method");
+        return;
+    }
+    say("get");
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", control.focused.c_str()));
+}
+
 const GDBusInterfaceVTable kVTable = {onMethodCall, nullptr, nullptr, {}};
-const GDBusInterfaceVTable kApplicationVTable = {applicationCall, nullptr, nullptr, {}};
 const GDBusInterfaceVTable kExtensionVTable = {extensionCall, nullptr, nullptr, {}};
+const GDBusInterfaceVTable kActivityManagerVTable = {activityManagerCall, nullptr, nullptr, {}};
+const GDBusInterfaceVTable kApplicationVTable = {applicationCall, nullptr, nullptr, {}};
+const GDBusInterfaceVTable kPresentFolderVTable = {presentFolderCall, nullptr, nullptr, {}};
+
+// The other connection, with the activity manager's name owned before the
+// file manager's is asked for, so both are there by the time "ready" is said.
+void connectElsewhere(FakeFileManager& fake) {
+    const GlibString address{g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)};
+    if (!address) return;
+    fake.elsewhere = GlibRef<GDBusConnection>::adopt(g_dbus_connection_new_for_address_sync(
+        address.get(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr));
+    if (!fake.elsewhere) return;
+    g_dbus_connection_register_object(fake.elsewhere.get(), kExtensionPath,
+                                      fake.extensionIntrospection.get()->interfaces[0], &kExtensionVTable, &fake,
+                                      nullptr, nullptr);
+    g_dbus_connection_register_object(fake.elsewhere.get(), kActivityManagerPath,
+                                      fake.activityManagerIntrospection.get()->interfaces[0],
+                                      &kActivityManagerVTable, &fake, nullptr, nullptr);
+    const auto owned = GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(
+        fake.elsewhere.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "RequestName", g_variant_new("(su)", kActivityManagerName, 4u), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000,
+        nullptr, nullptr));
+    static_cast<void>(owned);
+}
 
 void onBusAcquired(GDBusConnection* connection, const gchar*, gpointer data) {
     auto& fake = *static_cast<FakeFileManager*>(data);
+    connectElsewhere(fake);
+    g_dbus_connection_register_object(connection, kExtensionPath, fake.extensionIntrospection.get()->interfaces[0],
+                                      &kExtensionVTable, &fake, nullptr, nullptr);
+    g_dbus_connection_register_object(connection, kExtensionPath,
+                                      fake.presentFolderIntrospection.get()->interfaces[0], &kPresentFolderVTable,
+                                      &fake, nullptr, nullptr);
     // Asked for before the file manager's name, so it is owned by the time "ready" is said.
     g_dbus_connection_register_object(connection, kApplicationPath, fake.applicationIntrospection.get()->interfaces[0],
                                       &kApplicationVTable, &fake, nullptr, nullptr);
-    g_dbus_connection_register_object(connection, kExtensionPath, fake.extensionIntrospection.get()->interfaces[0],
-                                      &kExtensionVTable, &fake, nullptr, nullptr);
     fake.applicationNameOwner = g_bus_own_name_on_connection(connection, kApplicationName,
                                                              G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, nullptr,
                                                              nullptr, nullptr);
@@ -426,6 +540,10 @@ int main(int argc, char** argv) {
         GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kApplicationIntrospection, nullptr));
     fake.extensionIntrospection =
         GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kExtensionIntrospection, nullptr));
+    fake.presentFolderIntrospection =
+        GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kPresentFolderIntrospection, nullptr));
+    fake.activityManagerIntrospection =
+        GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kActivityManagerIntrospection, nullptr));
 
     return tvl::test::serveName(kName, onBusAcquired, &fake);
 }

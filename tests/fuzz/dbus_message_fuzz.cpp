@@ -1,6 +1,7 @@
 // A whole message as the bus might send it, read as a window list where it
 // is one, and that list put through the front-window bookkeeping twice, as
-// two tracking passes would.
+// two tracking passes would; read too as the extension module's properties
+// and as the activity manager's front resource.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +9,11 @@
 #include <string_view>
 
 #include "linux/dbus/dbus_message.hpp"
+#include "linux/file_manager/activity_manager_interface.hpp"
+#include "linux/file_manager/extension_windows_interface.hpp"
+#include "linux/file_manager/focused_resource_reply.hpp"
 #include "linux/file_manager/open_windows_reply.hpp"
+#include "linux/file_manager/window_properties.hpp"
 #include "linux/file_manager/file_uri.hpp"
 #include "linux/file_manager/front_location_tracker.hpp"
 
@@ -19,6 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto message = tvl::parseDbusMessage(bytes);
     if (message && (!length || *length != size)) std::abort();
     if (!message) return 0;
+
+    if (const auto properties = tvl::windowPropertiesFromGetAllReply(*message)) {
+        if (!properties->windows || properties->windows->size() > tvl::kMaxOpenWindows) std::abort();
+        if (properties->frontWindow && properties->frontWindow->size() > tvl::kMaxFrontWindowKeyBytes) std::abort();
+    }
+    if (const auto uri = tvl::focusedResourceFrom(*message)) {
+        if (uri->size() > tvl::kMaxFocusedResourceBytes) std::abort();
+        static_cast<void>(tvl::folderTextFor(tvl::normalisedLocation(*uri)));
+    }
 
     auto windows = tvl::openWindowsFromReply(*message);
     if (!windows) return 0;

@@ -135,6 +135,50 @@ NAUTILUS_WINDOWS = [
 ]
 
 
+def write_windows(w, windows):
+    w.u32(0)
+    length_at = len(w.data) - 4
+    w.pad(8)
+    start = len(w.data)
+    for window, locations in windows:
+        w.pad(8)
+        w.string(window)
+        w.u32(0)
+        inner_at = len(w.data) - 4
+        inner_start = len(w.data)
+        for location in locations:
+            w.string(location)
+        w.data[inner_at:inner_at + 4] = struct.pack(">I" if w.big else "<I", len(w.data) - inner_start)
+    w.data[length_at:length_at + 4] = struct.pack(">I" if w.big else "<I", len(w.data) - start)
+
+
+def extension_properties(windows, front, big=False):
+    """The extension module's answer to GetAll: a{sv} with both properties."""
+    w = Wire(big)
+    w.u32(0)
+    length_at = len(w.data) - 4
+    w.pad(8)
+    start = len(w.data)
+    w.pad(8)
+    w.string("OpenWindowsWithLocations")
+    w.signature("a{sas}")
+    write_windows(w, windows)
+    w.pad(8)
+    w.string("FrontWindow")
+    w.signature("s")
+    w.string(front)
+    w.data[length_at:length_at + 4] = struct.pack(">I" if big else "<I", len(w.data) - start)
+    return reply(3, bytes(w.data), "a{sv}", OWNER, big)
+
+
+def focus_changed(uri):
+    w = Wire()
+    for text in (uri, "inode/directory", "Projects"):
+        w.string(text)
+    return message(4, 12, [(1, "o", "/SLC"), (2, "s", "org.kde.ActivityManager.SLC"), (3, "s", "focusChanged"),
+                           (7, "s", ":1.4"), (8, "g", "sss")], bytes(w.data))
+
+
 def window_list(windows, big=False, serial=3, sender=OWNER):
     return reply(serial, windows_body(windows, big), "v", sender, big)
 
@@ -173,6 +217,15 @@ def main():
     write("dbus_message", "error-unknown-property",
           error(3, "org.freedesktop.DBus.Error.InvalidArgs", text="No such property"))
     write("dbus_message", "signal-name-acquired", name_acquired())
+    extension_windows = [("/io/github/tovelin/Tovelin/FileManagerWindows/window/%d" % n, locations)
+                         for n, (_, locations) in enumerate(NAUTILUS_WINDOWS, start=1)]
+    write("dbus_message", "extension-windows",
+          extension_properties(extension_windows, extension_windows[1][0]))
+    write("dbus_message", "extension-windows-big-endian",
+          extension_properties(extension_windows, "", big=True))
+    write("dbus_message", "focused-resource", reply(3, one_string("file:///home/u/Projects"), "s"))
+    write("dbus_message", "focus-changed", focus_changed("file:///home/u/Projects"))
+
     write("dbus_message", "reply-name-owner", reply(2, one_string(OWNER), "s", BUS))
     write("dbus_message", "reply-variant-string", reply(3, b"\x01s\0\0" + one_string("x"), "v"))
     write("dbus_message", "unknown-header-field",

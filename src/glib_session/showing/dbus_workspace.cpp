@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "linux/dbus/dbus_protocol.hpp"
+#include "linux/file_manager/extension_windows_interface.hpp"
 #include "linux/file_manager/file_manager_interface.hpp"
 #include "glib_session/showing/known_file_managers.hpp"
 #include "glib_session/showing/open_windows_variant.hpp"

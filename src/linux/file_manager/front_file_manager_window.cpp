@@ -23,4 +23,11 @@ std::optional<std::string> frontFileManagerWindow(const X11WindowStack& desktop,
     return std::nullopt;
 }
 
+bool frontMayBeFileManagers(const std::optional<X11ActiveWindowProcess>& front,
+                            std::optional<std::uint32_t> fileManagerProcess) {
+    if (!front) return true;
+    if (!front->hasActiveWindow) return false;
+    return !front->pid || !fileManagerProcess || *front->pid == *fileManagerProcess;
+}
+
 }  // namespace tvl

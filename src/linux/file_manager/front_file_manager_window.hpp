@@ -31,7 +31,22 @@ struct X11ClientWindow {
 struct X11WindowStack {
     std::optional<X11ClientWindow> active;
     std::vector<X11ClientWindow> stacking;
+
+    friend bool operator==(const X11WindowStack&, const X11WindowStack&) = default;
 };
+
+// The focused window (_NET_ACTIVE_WINDOW) and the process it names (_NET_WM_PID), when it names one.
+struct X11ActiveWindowProcess {
+    bool hasActiveWindow = false;
+    std::optional<std::uint32_t> pid;
+};
+
+// Whether what is in front may be the file manager's, whose process the bus
+// names as `fileManagerProcess`: where the desktop cannot tell (no answer
+// from the X server, a window that names no process, a bus that names
+// none), it may; with no window focused, or one of another process, not.
+bool frontMayBeFileManagers(const std::optional<X11ActiveWindowProcess>& front,
+                            std::optional<std::uint32_t> fileManagerProcess);
 
 // The key, in `listed`, of the file manager's window in front: the active
 // window when it is one of the file manager's, else its topmost one. Only

@@ -3,15 +3,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include "linux/file_manager/open_windows_reply.hpp"
+#include "linux/dbus/dbus_protocol.hpp"
+#include "linux/dbus/dbus_reader.hpp"
+#include "linux/file_manager/file_manager_interface.hpp"
 #include "linux/file_manager/file_uri.hpp"
+#include "linux/file_manager/focused_resource_reply.hpp"
 #include "linux/file_manager/front_file_manager_window.hpp"
+#include "linux/file_manager/open_windows_reply.hpp"
+#include "linux/file_manager/window_properties.hpp"
 
 namespace tvl {
 
@@ -19,6 +25,44 @@ namespace {
 
 const FrontFolderAnswer kNoFolder{.folder = std::nullopt, .refused = false};
 const FrontFolderAnswer kRefused{.folder = std::nullopt, .refused = true};
+
+// A source found only because those before it were missing is trusted this
+// long before they are asked again.
+constexpr std::chrono::seconds kFallbackSourceKept{60};
+
+// The one "window" of a source that reports only the resource in front.
+constexpr const char* kFocusedResourceKey = "focused";
+
+// The peer has no such object, interface, method or property: the next source is asked.
+bool answersNoSuchSource(const DbusCallResult& result) {
+    const auto* reply = std::get_if<DbusMessage>(&result);
+    return reply != nullptr && reply->is(DbusMessageType::error) && saysNoSuchSource(reply->errorName);
+}
+
+// A local folder that exists now: the activity manager reports files and
+// other programs' resources alike.
+bool isLocalFolder(std::string_view uri) {
+    const auto path = pathFromFileUri(uri);
+    std::error_code error;
+    return path && std::filesystem::is_directory(*path, error);
+}
+
+// The process of the file manager's name's owner, asked of the bus.
+DbusMethodCall fileManagerProcessQuery() {
+    return {.destination = kDbusBusName,
+            .path = kDbusBusPath,
+            .interface = kDbusBusInterface,
+            .member = "GetConnectionUnixProcessID",
+            .arguments = {kFileManagerName},
+            .noAutoStart = false};
+}
+
+// Its process id; nothing when the bus cannot tell.
+std::optional<std::uint32_t> processIn(const DbusMessage& reply) {
+    if (!reply.is(DbusMessageType::methodReturn) || reply.signature != "u") return std::nullopt;
+    DbusReader reader{reply.body, reply.bigEndian};
+    return reader.uint32();
+}
 
 // One spelling per location, so that the tracker compares them as text.
 std::vector<FileManagerWindow> normalised(std::vector<FileManagerWindow> windows) {
@@ -54,6 +98,9 @@ FrontFolderQuery::FrontFolderQuery(ShownFolders& shown, std::unique_ptr<X11Windo
 struct FrontFolderQuery::ReplyWindows {
     AppliedReply reply;
     std::vector<FileManagerWindow> locations;
+    // The key of the window in front as the file manager itself reports it,
+    // "" when it knows none; nothing when it does not report one.
+    std::optional<std::string> reportedFront;
 };
 
 std::uint64_t FrontFolderQuery::issueTicket() {
@@ -61,54 +108,146 @@ std::uint64_t FrontFolderQuery::issueTicket() {
     return ++lastIssued;
 }
 
+std::optional<FrontFolderSource> FrontFolderQuery::rememberedSource() {
+    const std::lock_guard lock{mutex};
+    const bool isFallback = answeringSource && *answeringSource != frontFolderSources().front().source;
+    if (isFallback && std::chrono::steady_clock::now() - answeringSourceFound > kFallbackSourceKept) {
+        answeringSource.reset();
+    }
+    return answeringSource;
+}
+
+void FrontFolderQuery::remember(std::optional<FrontFolderSource> source) {
+    const std::lock_guard lock{mutex};
+    if (source == answeringSource) return;
+    answeringSource = source;
+    answeringSourceFound = std::chrono::steady_clock::now();
+}
+
+std::pair<FrontFolderSource, DbusCallResult> FrontFolderQuery::askSources() {
+    const auto remembered = rememberedSource();
+    if (remembered) {
+        auto result = bus.call(readCallFor(*remembered), kFileManagerCallTimeout);
+        if (!answersNoSuchSource(result)) return {*remembered, std::move(result)};
+        remember(std::nullopt);
+    }
+    std::optional<std::pair<FrontFolderSource, DbusCallResult>> last;
+    for (const auto& description : frontFolderSources()) {
+        if (description.source == remembered) continue;
+        last.emplace(description.source, bus.call(readCallFor(description.source), kFileManagerCallTimeout));
+        if (!answersNoSuchSource(last->second)) break;
+    }
+    return std::move(*last);
+}
+
 FrontFolderAnswer FrontFolderQuery::askFrontFolder() {
     const auto ticket = issueTicket();
-    auto read = this->read(bus.call(openWindowsQuery(), kFileManagerCallTimeout), ticket);
+    auto [source, result] = askSources();
+    auto read = this->read(source, std::move(result), ticket);
     catchUpUnlessLooking(read);
     if (auto* answer = std::get_if<FrontFolderAnswer>(&read)) return *answer;
     return choose(std::get<ReplyWindows>(std::move(read)), ticket);
 }
 
-std::variant<FrontFolderAnswer, FrontFolderQuery::ReplyWindows> FrontFolderQuery::read(DbusCallResult result,
+std::variant<FrontFolderAnswer, FrontFolderQuery::ReplyWindows> FrontFolderQuery::read(FrontFolderSource source,
+                                                                                       DbusCallResult result,
                                                                                        std::uint64_t ticket) {
     if (std::holds_alternative<DbusFailure>(result)) return kNoFolder;
     auto& reply = std::get<DbusMessage>(result);
     if (reply.is(DbusMessageType::error)) {
         return reply.errorName == dbusErrorName(DbusError::accessDenied) ? kRefused : kNoFolder;
     }
+    remember(source);
+    if (source == FrontFolderSource::activityManager) return readFocusedResource(reply, ticket);
+    return readWindows(source, std::move(reply), ticket);
+}
+
+FrontFolderAnswer FrontFolderQuery::readFocusedResource(const DbusMessage& reply, std::uint64_t ticket) {
+    const auto uri = focusedResourceFrom(reply);
+    if (!uri || !isLocalFolder(*uri)) return kNoFolder;
+    // The activity manager keeps the last resource after the file manager
+    // has gone, and reports every KDE program's: the file manager must still
+    // be there, and on X its window in front.
+    const auto process = bus.call(fileManagerProcessQuery(), kFileManagerCallTimeout);
+    const auto* processReply = std::get_if<DbusMessage>(&process);
+    if (processReply == nullptr) return kNoFolder;
+    const auto& error = processReply->errorName;
+    if (error == dbusErrorName(DbusError::nameHasNoOwner) || error == dbusErrorName(DbusError::serviceUnknown)) {
+        return kNoFolder;
+    }
+    if (windowStack && !frontMayBeFileManagers(windowStack->readActiveWindowProcess(), processIn(*processReply))) {
+        return kNoFolder;
+    }
+    std::vector<FileManagerWindow> focused{{.id = kFocusedResourceKey, .locations = {normalisedLocation(*uri)}}};
+    const std::lock_guard lock{mutex};
+    if (ticket < lastApplied) return answerFor(tracker.lastFront());
+    lastApplied = ticket;
+    lastReply.reset();
+    std::optional<ShownLocation> shownLocation;
+    if (auto folder = shown.takeShown()) shownLocation = normalised(std::move(*folder));
+    return answerFor(tracker.front(std::move(focused), std::move(shownLocation), std::string{kFocusedResourceKey}));
+}
+
+std::variant<FrontFolderAnswer, FrontFolderQuery::ReplyWindows> FrontFolderQuery::readWindows(
+    FrontFolderSource source, DbusMessage reply, std::uint64_t ticket) {
+    const auto stackVersion = standingWindowStackVersion();
     {
         const std::lock_guard lock{mutex};
-        if (ticket > lastApplied && lastReply && lastReply->isRepeatedBy(reply) && !shown.hasShown()) {
+        if (ticket > lastApplied && lastReply && lastReply->isRepeatedBy(reply, stackVersion) && !shown.hasShown()) {
             lastApplied = ticket;
             return answerFor(tracker.lastFront());
         }
     }
-    auto windows = openWindowsFromReply(reply);
+    std::optional<std::vector<FileManagerWindow>> windows;
+    std::optional<std::string> reportedFront;
+    if (source == FrontFolderSource::extensionWindows) {
+        auto properties = windowPropertiesFromGetAllReply(reply);
+        if (!properties) return kNoFolder;
+        windows = std::move(properties->windows);
+        reportedFront = properties->frontWindow.value_or("");
+    } else {
+        windows = openWindowsFromReply(reply);
+    }
     if (!windows) return kNoFolder;
     auto locations = normalised(std::move(*windows));
-    // With one window there is nothing to choose.
-    const bool consultsWindowStack = windowStack && windowsWithLocations(locations) > 1;
+    // With one window there is nothing to choose; a file manager that says
+    // which window is in front is taken at its word.
+    const bool consultsWindowStack = windowStack && !reportedFront && windowsWithLocations(locations) > 1;
     return ReplyWindows{.reply = {.sender = std::move(reply.sender),
                                   .signature = std::move(reply.signature),
                                   .bigEndian = reply.bigEndian,
                                   .body = std::move(reply.body),
-                                  .consultedWindowStack = consultsWindowStack},
-                        .locations = std::move(locations)};
+                                  .consultedWindowStack = consultsWindowStack,
+                                  .windowStackVersion = std::nullopt},
+                        .locations = std::move(locations),
+                        .reportedFront = std::move(reportedFront)};
+}
+
+std::optional<std::uint64_t> FrontFolderQuery::standingWindowStackVersion() {
+    {
+        const std::lock_guard lock{mutex};
+        if (!lastReply || !lastReply->consultedWindowStack) return std::nullopt;
+    }
+    return windowStack->versionIfUnchanged();
 }
 
 FrontFolderAnswer FrontFolderQuery::choose(ReplyWindows windows, std::uint64_t ticket) {
     // Read outside the lock: overlapping queries wait on the X server, not on
     // each other's replies. The reply's sender is the unique name that owns
     // the file manager's name: its windows say so.
-    std::optional<X11WindowStack> stack;
-    if (windows.reply.consultedWindowStack) stack = windowStack->read(windows.reply.sender);
-    return apply(std::move(windows), ticket, stack);
+    std::optional<X11WindowStackLook> look;
+    if (windows.reply.consultedWindowStack) look = windowStack->read(windows.reply.sender);
+    return apply(std::move(windows), ticket, look);
 }
 
 FrontFolderAnswer FrontFolderQuery::apply(ReplyWindows windows, std::uint64_t ticket,
-                                          const std::optional<X11WindowStack>& stack) {
+                                          const std::optional<X11WindowStackLook>& look) {
     std::optional<std::string> frontWindow;
-    if (stack) frontWindow = frontFileManagerWindow(*stack, windows.reply.sender, windows.locations);
+    if (windows.reportedFront && !windows.reportedFront->empty()) frontWindow = *windows.reportedFront;
+    if (look) {
+        frontWindow = frontFileManagerWindow(look->stack, windows.reply.sender, windows.locations);
+        windows.reply.windowStackVersion = look->version;
+    }
 
     const std::lock_guard lock{mutex};
     if (ticket < lastApplied) return answerFor(tracker.lastFront());
@@ -136,12 +275,16 @@ void FrontFolderQuery::askFrontFolderOnMainLoop(std::function<void(FrontFolderAn
                 MainLoopConnection{.connection = std::move(connection), .readable = std::move(readable)});
         }
     }
-    if (!mainLoop || inFlight) {
+    // Only a source known to answer, and answering as the file manager, is
+    // asked from here: finding one takes several calls, and the activity
+    // manager's answer is checked against the file system.
+    const auto source = rememberedSource();
+    if (!mainLoop || inFlight || !source || !describe(*source).answersAsFileManager) {
         askInBackground(std::move(answered));
         return;
     }
     const auto ticket = issueTicket();
-    if (mainLoop->connection->start(openWindowsQuery())) {
+    if (mainLoop->connection->start(readCallFor(*source))) {
         // The bus has gone, or cannot take the call now: a fresh connection is set up off this thread.
         mainLoop.reset();
         askInBackground(std::move(answered));
@@ -149,7 +292,8 @@ void FrontFolderQuery::askFrontFolderOnMainLoop(std::function<void(FrontFolderAn
     }
     inFlight = CallInFlight{.deadline = waits->after(kFileManagerCallTimeout, [this] { onDeadline(); }),
                             .answered = std::move(answered),
-                            .ticket = ticket};
+                            .ticket = ticket,
+                            .source = *source};
 }
 
 void FrontFolderQuery::onReadable() {
@@ -174,7 +318,13 @@ void FrontFolderQuery::onDeadline() {
 }
 
 void FrontFolderQuery::answerOnMainLoop(DbusCallResult result, CallInFlight call) {
-    auto read = this->read(std::move(result), call.ticket);
+    if (answersNoSuchSource(result)) {
+        // The file manager changed: the sources are looked for afresh.
+        remember(std::nullopt);
+        askInBackground(std::move(call.answered));
+        return;
+    }
+    auto read = this->read(call.source, std::move(result), call.ticket);
     catchUpUnlessLooking(read);
     if (auto* answer = std::get_if<FrontFolderAnswer>(&read)) {
         call.answered(*answer);
@@ -186,8 +336,8 @@ void FrontFolderQuery::answerOnMainLoop(DbusCallResult result, CallInFlight call
         return;
     }
     // What the X server showed at the last look, when it has reported no change since, costs no wait.
-    if (const auto stack = windowStack->readIfUnchanged(windows.reply.sender)) {
-        call.answered(apply(std::move(windows), call.ticket, stack));
+    if (const auto look = windowStack->readIfUnchanged(windows.reply.sender)) {
+        call.answered(apply(std::move(windows), call.ticket, look));
         return;
     }
     // The X server may be slow to answer: it is read on a background thread.

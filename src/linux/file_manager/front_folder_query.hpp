@@ -13,6 +13,7 @@
 #include "platform/dispatch.hpp"
 #include "platform/front_folder.hpp"
 #include "linux/dbus/dbus_connection_pool.hpp"
+#include "linux/file_manager/front_folder_source.hpp"
 #include "linux/file_manager/front_location_tracker.hpp"
 #include "linux/file_manager/shown_folders.hpp"
 #include "linux/file_manager/x11_window_stack_reader.hpp"
@@ -24,12 +25,17 @@ namespace tvl {
 // tracking tick or so rather than the bus's 25-second default.
 inline constexpr std::chrono::milliseconds kFileManagerCallTimeout{3000};
 
-// Answers the front folder from the file manager's OpenWindowsWithLocations
-// property (org.freedesktop.FileManager1), asked synchronously on the calling
+// Answers the front folder from whatever the owner of the file manager's name
+// (org.freedesktop.FileManager1) offers, asked synchronously on the calling
 // thread over the session bus that the environment names when the query is
-// made. The bus's AccessDenied is the refusal; any other failure (no bus, no
-// owner, no answer in time, no such property, a reply of the wrong type) is
-// no folder. With `windowStack`, the window the X server has in front tells
+// made: its OpenWindowsWithLocations property; where it has none, the object
+// our extension module publishes on its connection, whose front window then
+// says which window the user is looking at; where neither is there, KDE's
+// activity manager, whose front resource counts only when it is a local
+// folder. The source that answered is remembered, so that a pass makes one
+// call. The bus's AccessDenied is the refusal; any other failure (no bus, no
+// owner, no answer in time, no source, a reply of the wrong type) is no
+// folder. With `windowStack`, the window the X server has in front tells
 // which of the file manager's windows the user is looking at.
 class FrontFolderQuery final : public FrontFolderService {
 public:
@@ -53,10 +59,22 @@ private:
     struct ReplyWindows;
     std::uint64_t issueTicket();
     // The answer when the reply alone gives it, else its windows.
-    std::variant<FrontFolderAnswer, ReplyWindows> read(DbusCallResult result, std::uint64_t ticket);
+    std::variant<FrontFolderAnswer, ReplyWindows> read(FrontFolderSource source, DbusCallResult result,
+                                                       std::uint64_t ticket);
+    std::variant<FrontFolderAnswer, ReplyWindows> readWindows(FrontFolderSource source, DbusMessage reply,
+                                                              std::uint64_t ticket);
+    FrontFolderAnswer readFocusedResource(const DbusMessage& reply, std::uint64_t ticket);
+    // The source to ask first, when one has answered before and is still to be trusted.
+    std::optional<FrontFolderSource> rememberedSource();
+    void remember(std::optional<FrontFolderSource> source);
+    // Asks the sources in turn, from the remembered one, until one answers;
+    // blocks the calling thread.
+    std::pair<FrontFolderSource, DbusCallResult> askSources();
     // Reads the window stack, when the windows ask for it, and applies them.
     FrontFolderAnswer choose(ReplyWindows windows, std::uint64_t ticket);
-    FrontFolderAnswer apply(ReplyWindows windows, std::uint64_t ticket, const std::optional<X11WindowStack>& stack);
+    FrontFolderAnswer apply(ReplyWindows windows, std::uint64_t ticket, const std::optional<X11WindowStackLook>& look);
+    // The window stack's version when the last guess drew on it and the X server has reported no change since.
+    std::optional<std::uint64_t> standingWindowStackVersion();
     // What the main loop's connection shows: news, or the call's reply.
     void onReadable();
     void onDeadline();
@@ -64,6 +82,7 @@ private:
         std::unique_ptr<MainLoopWait> deadline;
         std::function<void(FrontFolderAnswer)> answered;
         std::uint64_t ticket = 0;
+        FrontFolderSource source = FrontFolderSource::openWindowsProperty;
     };
     void answerOnMainLoop(DbusCallResult result, CallInFlight call);
     // The blocking call on a background thread, answered on the main one.
@@ -83,21 +102,30 @@ private:
     std::uint64_t lastIssued = 0;
     std::uint64_t lastApplied = 0;
     // The last reply the tracker took, as it came. The same bytes again, with
-    // no show since and no window stack to consult, make the same guess: the
-    // windows are then neither parsed nor compared.
+    // no show since and the window stack as it was (or none consulted), make
+    // the same guess: the windows are then neither parsed nor compared.
     struct AppliedReply {
         std::string sender;
         std::string signature;
         bool bigEndian = false;
         std::string body;
         bool consultedWindowStack = false;
+        // The version of the stack the guess was drawn from, when one was seen.
+        std::optional<std::uint64_t> windowStackVersion;
 
-        bool isRepeatedBy(const DbusMessage& reply) const {
-            return !consultedWindowStack && reply.bigEndian == bigEndian && reply.sender == sender &&
+        // `stackVersion`: the window stack's as it stands, when known without a look.
+        bool isRepeatedBy(const DbusMessage& reply, std::optional<std::uint64_t> stackVersion) const {
+            const bool sameStack = !consultedWindowStack || (windowStackVersion && stackVersion == windowStackVersion);
+            return sameStack && reply.bigEndian == bigEndian && reply.sender == sender &&
                    reply.signature == signature && reply.body == body;
         }
     };
     std::optional<AppliedReply> lastReply;
+    // The source that answered last, and when it was found. A source found
+    // only because the others were missing is looked for again now and then:
+    // the extension's object appears with the file manager's first window.
+    std::optional<FrontFolderSource> answeringSource;
+    std::chrono::steady_clock::time_point answeringSourceFound;
 
     // Touched on the main thread only.
     MainLoopWaits* waits = nullptr;

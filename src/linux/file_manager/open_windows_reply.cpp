@@ -3,17 +3,11 @@
 #include <string>
 
 #include "linux/dbus/dbus_reader.hpp"
+#include "linux/file_manager/front_folder_source.hpp"
 
 namespace tvl {
 
-DbusMethodCall openWindowsQuery() {
-    return {.destination = kFileManagerName,
-            .path = kFileManagerPath,
-            .interface = kDbusPropertiesInterface,
-            .member = "Get",
-            .arguments = {kFileManagerInterface, kOpenWindowsProperty},
-            .noAutoStart = true};
-}
+DbusMethodCall openWindowsQuery() { return readCallFor(FrontFolderSource::openWindowsProperty); }
 
 namespace {
 
@@ -27,12 +21,8 @@ std::optional<std::size_t> arrayEnd(DbusReader& reader, std::size_t elementAlign
 
 }  // namespace
 
-std::optional<std::vector<FileManagerWindow>> openWindowsFromReply(const DbusMessage& reply) {
-    if (!reply.is(DbusMessageType::methodReturn) || reply.signature != "v") return std::nullopt;
-    DbusReader reader{reply.body, reply.bigEndian};
-    if (reader.signature() != "a{sas}") return std::nullopt;
-
-    const auto windowsEnd = arrayEnd(reader, 8, reply.body.size());
+std::optional<std::vector<FileManagerWindow>> openWindowsAt(DbusReader& reader, std::size_t bodySize) {
+    const auto windowsEnd = arrayEnd(reader, 8, bodySize);
     if (!windowsEnd) return std::nullopt;
     std::vector<FileManagerWindow> windows;
     std::size_t locations = 0;
@@ -41,7 +31,7 @@ std::optional<std::vector<FileManagerWindow>> openWindowsFromReply(const DbusMes
         const auto id = reader.align(8) ? reader.string() : std::nullopt;
         if (!id) return std::nullopt;
         FileManagerWindow window{.id = std::string{*id}, .locations = {}};
-        const auto locationsEnd = arrayEnd(reader, 4, reply.body.size());
+        const auto locationsEnd = arrayEnd(reader, 4, bodySize);
         if (!locationsEnd) return std::nullopt;
         while (reader.position() < *locationsEnd) {
             const auto uri = reader.string();
@@ -51,7 +41,16 @@ std::optional<std::vector<FileManagerWindow>> openWindowsFromReply(const DbusMes
         if (reader.position() != *locationsEnd) return std::nullopt;
         windows.push_back(std::move(window));
     }
-    if (reader.position() != *windowsEnd || !reader.atEnd()) return std::nullopt;
+    if (reader.position() != *windowsEnd) return std::nullopt;
+    return windows;
+}
+
+std::optional<std::vector<FileManagerWindow>> openWindowsFromReply(const DbusMessage& reply) {
+    if (!reply.is(DbusMessageType::methodReturn) || reply.signature != "v") return std::nullopt;
+    DbusReader reader{reply.body, reply.bigEndian};
+    if (reader.signature() != "a{sas}") return std::nullopt;
+    auto windows = openWindowsAt(reader, reply.body.size());
+    if (!windows || !reader.atEnd()) return std::nullopt;
     return windows;
 }
 

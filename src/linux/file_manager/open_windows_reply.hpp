@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "linux/dbus/dbus_message.hpp"
+#include "linux/dbus/dbus_reader.hpp"
 #include "linux/file_manager/file_manager_interface.hpp"
 #include "linux/file_manager/front_location_tracker.hpp"
 
@@ -20,5 +21,9 @@ DbusMethodCall openWindowsQuery();
 // past kMaxOpenWindows or kMaxOpenLocations. The one reading of the list,
 // for the query's own connection and the session's GDBus alike.
 std::optional<std::vector<FileManagerWindow>> openWindowsFromReply(const DbusMessage& reply);
+
+// The same list as a value of type a{sas} at `reader`'s position, in a body
+// of `bodySize` bytes, wherever a message carries it.
+std::optional<std::vector<FileManagerWindow>> openWindowsAt(DbusReader& reader, std::size_t bodySize);
 
 }  // namespace tvl

@@ -6,34 +6,26 @@ namespace tvl {
 
 namespace {
 
-// GetProperty's reply: response type, format, sequence, length, then these.
-constexpr std::size_t kReplyHeaderSize = 32;
-constexpr std::size_t kTypeOffset = 8;
-constexpr std::size_t kBytesAfterOffset = 12;
-constexpr std::size_t kValueLengthOffset = 16;
+// What the first byte of every reply says, as against an error's 0 or an event's type.
 constexpr std::uint8_t kReplyResponseType = 1;
-
-std::uint32_t word(std::string_view bytes, std::size_t offset) {
-    std::uint32_t value = 0;
-    std::memcpy(&value, bytes.data() + offset, sizeof value);
-    return value;
-}
 
 }  // namespace
 
-std::optional<X11Property> propertyFromReply(std::string_view reply) {
-    if (reply.size() < kReplyHeaderSize || static_cast<std::uint8_t>(reply[0]) != kReplyResponseType) {
-        return std::nullopt;
-    }
-    const auto format = static_cast<std::uint8_t>(reply[1]);
+std::optional<X11Property> propertyFromReply(const xcb_get_property_reply_t& reply, const XcbLibrary& xcb) {
+    if (reply.response_type != kReplyResponseType) return std::nullopt;
+    const auto format = reply.format;
     if (format != 0 && format != 8 && format != 16 && format != 32) return std::nullopt;
-    if (word(reply, kBytesAfterOffset) != 0) return std::nullopt;
-    // In items of `format` bits: at most 4 bytes each, so no overflow in 64 bits.
-    const std::uint64_t valueBytes = std::uint64_t{word(reply, kValueLengthOffset)} * (format / 8U);
-    if (valueBytes > reply.size() - kReplyHeaderSize) return std::nullopt;
-    return X11Property{.type = word(reply, kTypeOffset),
-                       .format = format,
-                       .value = reply.substr(kReplyHeaderSize, static_cast<std::size_t>(valueBytes))};
+    if (reply.bytes_after != 0) return std::nullopt;
+    // Counted here in 64 bits first: libxcb's own count is an int, which a
+    // huge claim wraps round to a small one.
+    const std::uint64_t claimed = std::uint64_t{reply.value_len} * (format / 8U);
+    if (claimed > std::uint64_t{reply.length} * 4) return std::nullopt;
+    const auto valueBytes = xcb.getPropertyValueLength(&reply);
+    if (valueBytes < 0 || static_cast<std::uint64_t>(valueBytes) != claimed) return std::nullopt;
+    return X11Property{
+        .type = reply.type,
+        .format = format,
+        .value = {static_cast<const char*>(xcb.getPropertyValue(&reply)), static_cast<std::size_t>(valueBytes)}};
 }
 
 std::optional<std::vector<std::uint32_t>> propertyWords(const X11Property& property, std::uint32_t type,

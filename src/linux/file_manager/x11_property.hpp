@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "linux/file_manager/xcb_library.hpp"
+
 namespace tvl {
 
 // A window property as a GetProperty reply carries it, checked against the
@@ -18,11 +20,12 @@ struct X11Property {
     std::string_view value;
 };
 
-// The property in `reply`: a whole GetProperty reply in the client's byte
-// order, its 32-byte header and the value after it. Nothing when the reply
-// is of another kind, claims more value than it holds, or says more of the
-// property was left unread: a value cut short would compare as a prefix.
-std::optional<X11Property> propertyFromReply(std::string_view reply);
+// The property in `reply`, a GetProperty reply as libxcb hands it over: its
+// header and the `length` 4-byte units after it. Nothing when the reply is of
+// another kind, of a format X does not have, claims more value than it holds,
+// or says more of the property was left unread: a value cut short would
+// compare as a prefix.
+std::optional<X11Property> propertyFromReply(const xcb_get_property_reply_t& reply, const XcbLibrary& xcb);
 
 // The 32-bit items (window ids, atoms) of a property of `type`; nothing for
 // another type or format, or more than `maxItems` of them.

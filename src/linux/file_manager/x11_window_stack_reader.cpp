@@ -14,7 +14,6 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -36,12 +35,13 @@ enum Atom : std::size_t {
     utf8String,
     windowState,
     windowStateHidden,
+    windowProcess,
     atomCount,
 };
 
 constexpr std::array<std::string_view, atomCount> kAtomNames{
     "_NET_ACTIVE_WINDOW",      "_NET_CLIENT_LIST_STACKING", "_GTK_UNIQUE_BUS_NAME", "_GTK_WINDOW_OBJECT_PATH",
-    "UTF8_STRING",             "_NET_WM_STATE",             "_NET_WM_STATE_HIDDEN",
+    "UTF8_STRING",             "_NET_WM_STATE",             "_NET_WM_STATE_HIDDEN",      "_NET_WM_PID",
 };
 
 struct FreeReply {
@@ -61,20 +61,31 @@ struct PropertyRequest {
 
 std::uint32_t unitsFor(std::size_t bytes) { return static_cast<std::uint32_t>((bytes + 3) / 4); }
 
-std::optional<X11Property> propertyIn(const Reply& reply) {
+std::optional<X11Property> propertyIn(const Reply& reply, const XcbLibrary& xcb) {
     if (!reply) return std::nullopt;
-    // libxcb holds the whole reply: its 32 bytes and `length` more 4-byte units.
-    return propertyFromReply({reinterpret_cast<const char*>(reply.get()), 32 + std::size_t{reply->length} * 4});
+    // Every reply to a GetProperty is one: libxcb matched it to the request.
+    return propertyFromReply(*reinterpret_cast<const xcb_get_property_reply_t*>(reply.get()), xcb);
 }
 
-std::optional<std::vector<std::uint32_t>> wordsIn(const Reply& reply, xcb_atom_t type, std::size_t maxItems) {
-    const auto property = propertyIn(reply);
+std::optional<std::vector<std::uint32_t>> wordsIn(const Reply& reply, const XcbLibrary& xcb, xcb_atom_t type,
+                                                  std::size_t maxItems) {
+    const auto property = propertyIn(reply, xcb);
     return property ? propertyWords(*property, type, maxItems) : std::nullopt;
 }
 
-std::string textIn(const Reply& reply, xcb_atom_t type) {
-    const auto property = propertyIn(reply);
+std::string textIn(const Reply& reply, const XcbLibrary& xcb, xcb_atom_t type) {
+    const auto property = propertyIn(reply, xcb);
     return property ? propertyText(*property, type).value_or("") : "";
+}
+
+// The stack as `owner` sees it: only its own windows can be minimised out of the way.
+X11WindowStack forOwner(X11WindowStack stack, std::string_view owner) {
+    const auto mark = [&](X11ClientWindow& window) {
+        window.hidden = window.hidden && !owner.empty() && window.busName == owner;
+    };
+    if (stack.active) mark(*stack.active);
+    for (auto& window : stack.stacking) mark(window);
+    return stack;
 }
 
 }  // namespace
@@ -89,46 +100,58 @@ public:
     // Connected to `display` on its default screen, or nothing.
     static std::unique_ptr<Connection> open(const XcbLibrary& xcb, const std::string& display);
 
-    std::optional<X11WindowStack> read(std::string_view owner, Deadline deadline);
+    // The stack, each window's state as set (for every owner), asking only
+    // about what was reported changed since the last read.
+    std::optional<X11WindowStack> read(Deadline deadline);
     // Takes in what the server has sent since, without waiting; false when the connection is gone.
     bool catchUp();
-    // The last answer for `owner` when no change has been reported since.
-    std::optional<X11WindowStack> lastIfUnchanged(std::string_view owner) const;
+    // Whether the last read still holds: nothing it depends on reported changed since.
+    bool holds() const { return atoms && !rootStale && staleWindows == 0; }
+    Held held() const { return {.windows = known.size(), .staleWindows = staleWindows}; }
+    std::optional<X11ActiveWindowProcess> readActiveProcess(Deadline deadline);
 
 private:
     std::optional<Reply> await(unsigned int sequence, Deadline deadline);
     std::optional<std::vector<Reply>> awaitAll(const std::vector<unsigned int>& sequences, Deadline deadline);
     std::optional<std::vector<Reply>> properties(std::span<const PropertyRequest> requests, Deadline deadline);
     bool internAtoms(Deadline deadline);
-    // Makes `known` hold exactly the windows `listed`, asking only about those not held yet.
-    bool learn(const std::vector<xcb_window_t>& listed, Deadline deadline);
-    PropertyRequest stateOf(xcb_window_t window) const;
-    bool isHidden(const Reply& states) const;
-    std::optional<X11WindowStack> readAfresh(std::string_view owner, Deadline deadline);
-    // Asks the server to report changes to `window`'s properties.
-    void watch(xcb_window_t window);
+    bool readRootLists(Deadline deadline);
+    // Makes `known` hold exactly the windows listed now, watching the new ones.
+    void followListed();
+    bool readStaleWindows(Deadline deadline);
+    X11WindowStack describe() const;
+    // What the server reports of `window`'s properties: every change, or none.
+    void watch(xcb_window_t window, bool watched);
+    void take(const xcb_generic_event_t& event);
+    void markAllStale();
 
-    // GTK sets the names once, before the window is first shown: a window
-    // keeps them while it is listed, and only new windows are asked. Whether
-    // it is minimised is asked again on every look, for the owner's windows.
+    // GTK sets the names once, before the window is first shown, and they
+    // are read again only when the server reports a change to them; so is
+    // the state, of the windows that have a bus name (the rest are no file
+    // manager's).
     struct Known {
         std::string busName;
         std::string objectPath;
         bool hidden = false;
+        bool namesStale = true;
+        bool stateStale = true;
     };
+    bool isStale(const Known& window) const { return window.namesStale || window.stateStale; }
+    void markStale(Known& window, bool names, bool state);
 
     const XcbLibrary& xcb;
     xcb_connection_t* handle;
     xcb_window_t root = 0;
     std::optional<std::array<xcb_atom_t, atomCount>> atoms;
-    std::unordered_map<xcb_window_t, Known> known;
-    // Only a change the server reports makes a look ask again: the root's
-    // lists, and the states of the owner's windows, which it watches.
-    std::unordered_set<xcb_window_t> watched;
     bool rootWatched = false;
-    bool changed = true;
-    std::optional<X11WindowStack> last;
-    std::string lastOwner;
+    bool rootStale = true;
+    // The root's lists as last read: the focused window and the stacking order, bottom to top.
+    std::optional<xcb_window_t> active;
+    std::vector<xcb_window_t> stacking;
+    // Exactly the windows those lists name, so never more than they hold.
+    std::unordered_map<xcb_window_t, Known> known;
+    // How many of `known` are stale.
+    std::size_t staleWindows = 0;
 };
 
 struct X11WindowStackReader::PendingConnect {
@@ -217,153 +240,184 @@ bool X11WindowStackReader::Connection::internAtoms(Deadline deadline) {
     return true;
 }
 
-PropertyRequest X11WindowStackReader::Connection::stateOf(xcb_window_t window) const {
-    return {window, (*atoms)[windowState], XCB_ATOM_ATOM, static_cast<std::uint32_t>(kMaxWindowStates)};
+void X11WindowStackReader::Connection::markStale(Known& window, bool names, bool state) {
+    const bool was = isStale(window);
+    window.namesStale = window.namesStale || names;
+    window.stateStale = window.stateStale || state;
+    if (!was && isStale(window)) ++staleWindows;
 }
 
-bool X11WindowStackReader::Connection::isHidden(const Reply& states) const {
-    const auto listed = wordsIn(states, XCB_ATOM_ATOM, kMaxWindowStates);
-    return listed && std::ranges::find(*listed, (*atoms)[windowStateHidden]) != listed->end();
+void X11WindowStackReader::Connection::markAllStale() {
+    rootStale = true;
+    for (auto& [window, seen] : known) markStale(seen, true, true);
 }
 
-bool X11WindowStackReader::Connection::learn(const std::vector<xcb_window_t>& listed, Deadline deadline) {
-    const auto& atom = *atoms;
-    std::unordered_map<xcb_window_t, Known> current;
-    std::vector<xcb_window_t> unknown;
-    for (const auto window : listed) {
-        if (current.contains(window)) continue;
-        const auto seen = known.find(window);
-        if (seen != known.end()) {
-            current.emplace(window, std::move(seen->second));
-        } else {
-            current.emplace(window, Known{});
-            unknown.push_back(window);
-        }
-    }
-    // Only the windows listed now: the cache never outgrows one list.
-    known = std::move(current);
-    std::vector<PropertyRequest> requests;
-    requests.reserve(unknown.size() * 3);
-    for (const auto window : unknown) {
-        requests.push_back({window, atom[uniqueBusName], atom[utf8String], unitsFor(kMaxWindowPropertyBytes)});
-        requests.push_back({window, atom[windowObjectPath], atom[utf8String], unitsFor(kMaxWindowPropertyBytes)});
-        requests.push_back(stateOf(window));
-    }
-    const auto replies = properties(requests, deadline);
-    if (!replies) return false;
-    for (std::size_t index = 0; index < unknown.size(); ++index) {
-        known[unknown[index]] = {.busName = textIn((*replies)[3 * index], atom[utf8String]),
-                                 .objectPath = textIn((*replies)[3 * index + 1], atom[utf8String]),
-                                 .hidden = isHidden((*replies)[3 * index + 2])};
-    }
-    return true;
-}
-
-void X11WindowStackReader::Connection::watch(xcb_window_t window) {
-    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+void X11WindowStackReader::Connection::watch(xcb_window_t window, bool watched) {
+    const std::uint32_t events = watched ? XCB_EVENT_MASK_PROPERTY_CHANGE : XCB_EVENT_MASK_NO_EVENT;
     // No reply: a window gone by now answers an error, which catchUp() drops.
     xcb.changeWindowAttributes(handle, window, XCB_CW_EVENT_MASK, &events);
 }
 
+void X11WindowStackReader::Connection::take(const xcb_generic_event_t& event) {
+    // Only property changes can change the answer; errors (a window gone
+    // before it was watched, say) and everything else are dropped.
+    if ((event.response_type & 0x7F) != XCB_PROPERTY_NOTIFY || !atoms) return;
+    // Every event libxcb hands over is at least 32 bytes long, a property notification's whole size.
+    const auto& notice = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+    const auto& atom = *atoms;
+    if (notice.window == root) {
+        if (notice.atom == atom[activeWindow] || notice.atom == atom[clientListStacking]) rootStale = true;
+        return;
+    }
+    const auto window = known.find(notice.window);
+    if (window == known.end()) return;
+    const bool names = notice.atom == atom[uniqueBusName] || notice.atom == atom[windowObjectPath];
+    if (names || notice.atom == atom[windowState]) markStale(window->second, names, !names);
+}
+
 bool X11WindowStackReader::Connection::catchUp() {
-    // Bounded, so that a server that floods cannot keep a look here; what is
-    // left is read the next time, and the look asks afresh meanwhile.
+    // Every event is dropped or noted as it is taken, so none is kept. Bounded,
+    // so that a server that floods cannot keep a look here: what it said past
+    // the bound is unknown, and everything is read again.
     for (std::size_t count = 0; count < kMaxEventsPerLook; ++count) {
         auto* event = xcb.pollForEvent(handle);
         if (event == nullptr) return xcb.connectionHasError(handle) == 0;
-        // Every event libxcb hands over is at least 32 bytes long, a property notification's whole size.
-        if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && atoms) {
-            const auto* notice = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-            const auto& atom = *atoms;
-            if (notice->window == root ? notice->atom == atom[activeWindow] || notice->atom == atom[clientListStacking]
-                                       : notice->atom == atom[windowState]) {
-                changed = true;
-            }
-        }
+        take(*event);
         std::free(event);
     }
-    changed = true;
+    markAllStale();
     return xcb.connectionHasError(handle) == 0;
 }
 
-std::optional<X11WindowStack> X11WindowStackReader::Connection::lastIfUnchanged(std::string_view owner) const {
-    if (changed || !last || owner != lastOwner) return std::nullopt;
-    return last;
+bool X11WindowStackReader::Connection::readRootLists(Deadline deadline) {
+    const auto& atom = *atoms;
+    const std::array<PropertyRequest, 2> requests{{
+        {root, atom[activeWindow], XCB_ATOM_WINDOW, 1},
+        {root, atom[clientListStacking], XCB_ATOM_WINDOW, static_cast<std::uint32_t>(kMaxStackedWindows)},
+    }};
+    // Cleared as the request goes: a change from now on is reported after it.
+    rootStale = false;
+    const auto replies = properties(requests, deadline);
+    if (!replies) return false;
+    const auto focused = wordsIn((*replies)[0], xcb, XCB_ATOM_WINDOW, 1);
+    active.reset();
+    if (focused && focused->size() == 1 && focused->front() != XCB_WINDOW_NONE) active = focused->front();
+    // Without the window manager's lists there is nothing to say.
+    stacking = wordsIn((*replies)[1], xcb, XCB_ATOM_WINDOW, kMaxStackedWindows).value_or(std::vector<xcb_window_t>{});
+    return true;
 }
 
-std::optional<X11WindowStack> X11WindowStackReader::Connection::read(std::string_view owner, Deadline deadline) {
+void X11WindowStackReader::Connection::followListed() {
+    std::unordered_map<xcb_window_t, Known> current;
+    const auto follow = [&](xcb_window_t window) {
+        if (current.contains(window)) return;
+        const auto seen = known.find(window);
+        if (seen != known.end()) {
+            current.emplace(window, std::move(seen->second));
+            known.erase(seen);
+            return;
+        }
+        // Watched before it is read, so that no later change goes unreported.
+        watch(window, true);
+        current.emplace(window, Known{});
+    };
+    for (const auto window : stacking) follow(window);
+    if (active) follow(*active);
+    // What they no longer list is no longer heard from.
+    for (const auto& [window, seen] : known) watch(window, false);
+    known = std::move(current);
+    staleWindows = static_cast<std::size_t>(
+        std::ranges::count_if(known, [&](const auto& entry) { return isStale(entry.second); }));
+}
+
+bool X11WindowStackReader::Connection::readStaleWindows(Deadline deadline) {
+    if (staleWindows == 0) return true;
+    const auto& atom = *atoms;
+    struct Asked {
+        xcb_window_t window;
+        bool names;
+        bool state;
+    };
+    std::vector<Asked> asked;
+    std::vector<PropertyRequest> requests;
+    for (auto& [window, seen] : known) {
+        if (!isStale(seen)) continue;
+        // A window with no bus name is no file manager's: its state does not matter.
+        const bool state = seen.namesStale || (seen.stateStale && !seen.busName.empty());
+        asked.push_back({window, seen.namesStale, state});
+        if (seen.namesStale) {
+            requests.push_back({window, atom[uniqueBusName], atom[utf8String], unitsFor(kMaxWindowPropertyBytes)});
+            requests.push_back({window, atom[windowObjectPath], atom[utf8String], unitsFor(kMaxWindowPropertyBytes)});
+        }
+        if (state) requests.push_back({window, atom[windowState], XCB_ATOM_ATOM, static_cast<std::uint32_t>(kMaxWindowStates)});
+        seen.namesStale = false;
+        seen.stateStale = false;
+    }
+    staleWindows = 0;
+    const auto replies = properties(requests, deadline);
+    if (!replies) return false;
+    std::size_t next = 0;
+    for (const auto& [window, names, state] : asked) {
+        auto& seen = known.at(window);
+        if (names) {
+            seen.busName = textIn((*replies)[next++], xcb, atom[utf8String]);
+            seen.objectPath = textIn((*replies)[next++], xcb, atom[utf8String]);
+        }
+        if (state) {
+            const auto states = wordsIn((*replies)[next++], xcb, XCB_ATOM_ATOM, kMaxWindowStates);
+            seen.hidden = states && std::ranges::find(*states, atom[windowStateHidden]) != states->end();
+        }
+        if (seen.busName.empty()) seen.hidden = false;
+    }
+    return true;
+}
+
+X11WindowStack X11WindowStackReader::Connection::describe() const {
+    const auto description = [&](xcb_window_t window) {
+        const auto& seen = known.at(window);
+        return X11ClientWindow{
+            .id = window, .busName = seen.busName, .objectPath = seen.objectPath, .hidden = seen.hidden};
+    };
+    X11WindowStack stack;
+    if (active) stack.active = description(*active);
+    stack.stacking.reserve(stacking.size());
+    for (const auto window : stacking) stack.stacking.push_back(description(window));
+    return stack;
+}
+
+std::optional<X11WindowStack> X11WindowStackReader::Connection::read(Deadline deadline) {
     if (!atoms && !internAtoms(deadline)) return std::nullopt;
     if (!rootWatched) {
         // Asked before the first read of the lists, so no later change goes unreported.
-        watch(root);
+        watch(root, true);
         rootWatched = true;
     }
     if (!catchUp()) return std::nullopt;
-    if (const auto unchanged = lastIfUnchanged(owner)) return unchanged;
-    auto stack = readAfresh(owner, deadline);
-    if (!stack) return std::nullopt;
-    changed = false;
-    // The owner's windows not yet watched: a change to their state from
-    // before the watch began would go unreported, so the next look asks again.
-    std::unordered_set<xcb_window_t> owned;
-    const auto note = [&](const X11ClientWindow& window) {
-        if (window.busName != owner || owner.empty()) return;
-        if (!owned.insert(window.id).second || watched.contains(window.id)) return;
-        watch(window.id);
-        changed = true;
-    };
-    if (stack->active) note(*stack->active);
-    for (const auto& window : stack->stacking) note(window);
-    watched = std::move(owned);
-    if (changed && xcb.flush(handle) <= 0) return std::nullopt;
-    last = stack;
-    lastOwner = owner;
-    return stack;
+    if (rootStale) {
+        if (!readRootLists(deadline)) return std::nullopt;
+        followListed();
+    }
+    if (!readStaleWindows(deadline)) return std::nullopt;
+    // What came in while the server answered is taken in now rather than kept till the next look.
+    if (!catchUp()) return std::nullopt;
+    return describe();
 }
 
-std::optional<X11WindowStack> X11WindowStackReader::Connection::readAfresh(std::string_view owner,
-                                                                          Deadline deadline) {
+std::optional<X11ActiveWindowProcess> X11WindowStackReader::Connection::readActiveProcess(Deadline deadline) {
+    if (!atoms && !internAtoms(deadline)) return std::nullopt;
     const auto& atom = *atoms;
-    const auto isOwners = [&](const Known& window) { return !owner.empty() && window.busName == owner; };
-    // The states of the owner's windows known from the last look go out with
-    // the root's lists: a look that finds no new window is one round trip.
-    std::vector<xcb_window_t> owned;
-    std::vector<PropertyRequest> requests{
-        {root, atom[activeWindow], XCB_ATOM_WINDOW, 1},
-        {root, atom[clientListStacking], XCB_ATOM_WINDOW, static_cast<std::uint32_t>(kMaxStackedWindows)},
-    };
-    for (const auto& [window, seen] : known) {
-        if (!isOwners(seen)) continue;
-        owned.push_back(window);
-        requests.push_back(stateOf(window));
-    }
-    const auto replies = properties(requests, deadline);
-    if (!replies) return std::nullopt;
-    for (std::size_t index = 0; index < owned.size(); ++index) {
-        known[owned[index]].hidden = isHidden((*replies)[2 + index]);
-    }
-    const auto active = wordsIn((*replies)[0], XCB_ATOM_WINDOW, 1);
-    // Without the window manager's lists there is nothing to say.
-    const auto stacking =
-        wordsIn((*replies)[1], XCB_ATOM_WINDOW, kMaxStackedWindows).value_or(std::vector<xcb_window_t>{});
-    std::optional<xcb_window_t> activeWindowId;
-    if (active && active->size() == 1 && active->front() != XCB_WINDOW_NONE) activeWindowId = active->front();
-
-    auto listed = stacking;
-    if (activeWindowId) listed.push_back(*activeWindowId);
-    if (!learn(listed, deadline)) return std::nullopt;
-    const auto describe = [&](xcb_window_t window) {
-        const auto& seen = known.at(window);
-        return X11ClientWindow{.id = window,
-                               .busName = seen.busName,
-                               .objectPath = seen.objectPath,
-                               .hidden = isOwners(seen) && seen.hidden};
-    };
-    X11WindowStack stack;
-    if (activeWindowId) stack.active = describe(*activeWindowId);
-    stack.stacking.reserve(stacking.size());
-    for (const auto window : stacking) stack.stacking.push_back(describe(window));
-    return stack;
+    const PropertyRequest activeRequest{root, atom[activeWindow], XCB_ATOM_WINDOW, 1};
+    const auto active = properties({&activeRequest, 1}, deadline);
+    if (!active) return std::nullopt;
+    const auto window = wordsIn(active->front(), xcb, XCB_ATOM_WINDOW, 1);
+    if (!window || window->size() != 1 || window->front() == XCB_WINDOW_NONE) return X11ActiveWindowProcess{};
+    const PropertyRequest processRequest{window->front(), atom[windowProcess], XCB_ATOM_CARDINAL, 1};
+    const auto process = properties({&processRequest, 1}, deadline);
+    if (!process) return std::nullopt;
+    const auto pid = wordsIn(process->front(), xcb, XCB_ATOM_CARDINAL, 1);
+    X11ActiveWindowProcess found{.hasActiveWindow = true, .pid = std::nullopt};
+    if (pid && pid->size() == 1) found.pid = pid->front();
+    return found;
 }
 
 X11WindowStackReader::X11WindowStackReader(std::string display) : display{std::move(display)} {}
@@ -453,6 +507,14 @@ private:
     X11WindowStackReader& reader;
 };
 
+X11WindowStackLook X11WindowStackReader::lookAt(const X11WindowStack& stack, std::string_view owner) {
+    if (!last || !(*last == stack)) {
+        last = stack;
+        ++version;
+    }
+    return {.stack = forOwner(stack, owner), .version = version};
+}
+
 void X11WindowStackReader::catchUp() {
     // Never waits: a read under way takes the news in itself.
     const Turn turn{*this, std::nullopt};
@@ -460,26 +522,58 @@ void X11WindowStackReader::catchUp() {
     if (!connection->catchUp()) connection.reset();
 }
 
-std::optional<X11WindowStack> X11WindowStackReader::readIfUnchanged(std::string_view owner) {
-    const Turn turn{*this, std::nullopt};
-    if (!turn.held || !connection) return std::nullopt;
+bool X11WindowStackReader::lastHolds() {
+    if (!connection) return false;
     if (!connection->catchUp()) {
         connection.reset();
-        return std::nullopt;
+        return false;
     }
-    return connection->lastIfUnchanged(owner);
+    return connection->holds() && last.has_value();
 }
 
-std::optional<X11WindowStack> X11WindowStackReader::read(std::string_view owner, std::chrono::milliseconds timeout) {
+std::optional<X11ActiveWindowProcess> X11WindowStackReader::readActiveWindowProcess(std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     const Turn turn{*this, deadline};
     if (!turn.held) return std::nullopt;
     if (!connection) connection = connect(deadline);
     if (!connection) return std::nullopt;
-    auto stack = connection->read(owner, deadline);
-    // Out of step, or gone: the next read starts afresh.
-    if (!stack) connection.reset();
-    return stack;
+    auto found = connection->readActiveProcess(deadline);
+    if (!found) connection.reset();
+    return found;
+}
+
+std::optional<X11WindowStackLook> X11WindowStackReader::readIfUnchanged(std::string_view owner) {
+    const Turn turn{*this, std::nullopt};
+    if (!turn.held || !lastHolds()) return std::nullopt;
+    return X11WindowStackLook{.stack = forOwner(*last, owner), .version = version};
+}
+
+std::optional<std::uint64_t> X11WindowStackReader::versionIfUnchanged() {
+    const Turn turn{*this, std::nullopt};
+    if (!turn.held || !lastHolds()) return std::nullopt;
+    return version;
+}
+
+X11WindowStackReader::Held X11WindowStackReader::held() {
+    const Turn turn{*this, Clock::now() + kWindowStackTimeout};
+    if (!turn.held || !connection || !connection->catchUp()) return {};
+    return connection->held();
+}
+
+std::optional<X11WindowStackLook> X11WindowStackReader::read(std::string_view owner,
+                                                             std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    const Turn turn{*this, deadline};
+    if (!turn.held) return std::nullopt;
+    if (!connection) connection = connect(deadline);
+    if (!connection) return std::nullopt;
+    const auto stack = connection->read(deadline);
+    if (!stack) {
+        // Out of step, or gone: the next read starts afresh.
+        connection.reset();
+        return std::nullopt;
+    }
+    return lookAt(*stack, owner);
 }
 
 }  // namespace tvl

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,11 +21,19 @@ inline constexpr std::size_t kMaxStackedWindows = 512;
 inline constexpr std::size_t kMaxWindowPropertyBytes = 512;
 // A window has a handful of states; a longer list is not read.
 inline constexpr std::size_t kMaxWindowStates = 32;
-// Far more changes than a desktop makes between two looks.
-inline constexpr std::size_t kMaxEventsPerLook = 4096;
+// Far more changes than a desktop makes between two looks, even with a
+// window that rewrites a property a thousand times a second.
+inline constexpr std::size_t kMaxEventsPerLook = 16384;
 // The X server answers in well under a millisecond; a server that takes
 // longer than this is treated as gone for the look.
 inline constexpr std::chrono::milliseconds kWindowStackTimeout{500};
+
+// What one look saw, and which: looks with the same version saw the same
+// stack, so that an answer drawn from one stands for the other.
+struct X11WindowStackLook {
+    X11WindowStack stack;
+    std::uint64_t version = 0;
+};
 
 // Reads the window manager's view of the windows from one X server, through
 // libxcb loaded on the first read. The connection is kept between reads;
@@ -48,22 +57,42 @@ public:
 
     // The focused window and the stacking order, with each window's bus name
     // and object path, and whether it is minimised for the windows of bus
-    // connection `owner` (only theirs are asked: the rest cannot be in front
-    // for the file manager), within `timeout`. Nothing when libxcb or the X
-    // server cannot be reached in that time, or the server's answers make no sense.
-    // A look when the server has reported no change since the last one, for
-    // the same owner, is the last answer again, with no round trip.
-    std::optional<X11WindowStack> read(std::string_view owner,
-                                       std::chrono::milliseconds timeout = kWindowStackTimeout);
+    // connection `owner` (only those count: the rest cannot be in front for
+    // the file manager), within `timeout`. Nothing when libxcb or the X
+    // server cannot be reached in that time, or the server's answers make no
+    // sense. The server is asked only about what it has reported changed
+    // since the last look: the root window's focus and stacking lists, and
+    // of each listed window its two GTK names and its state. Every other
+    // change it reports is dropped as it is taken in.
+    std::optional<X11WindowStackLook> read(std::string_view owner,
+                                           std::chrono::milliseconds timeout = kWindowStackTimeout);
 
     // Takes in, without waiting, the changes the server has reported since
     // the last look: between looks they would pile up on the connection.
     void catchUp();
 
-    // The last answer, for the same owner, when the server has reported no
-    // change since: what read() would answer with no round trip. Never
-    // waits; nothing when a read is under way or a look must ask the server.
-    std::optional<X11WindowStack> readIfUnchanged(std::string_view owner);
+    // The last look's stack, for `owner`, when the server has reported no
+    // change to it since: what read() would answer with no round trip.
+    // Never waits; nothing when a read is under way or a look must ask the server.
+    std::optional<X11WindowStackLook> readIfUnchanged(std::string_view owner);
+
+    // The last look's version, when the server has reported no change to its
+    // stack since: what readIfUnchanged() would answer, without the stack.
+    std::optional<std::uint64_t> versionIfUnchanged();
+
+    // What the reader keeps between looks, once the server's news is taken
+    // in: the windows last listed (never more, whatever they do), and how
+    // many of them the next look must ask about again.
+    struct Held {
+        std::size_t windows = 0;
+        std::size_t staleWindows = 0;
+    };
+    Held held();
+
+    // The focused window's process, as the window names it, within
+    // `timeout`; nothing when the server cannot be asked in that time.
+    std::optional<X11ActiveWindowProcess> readActiveWindowProcess(
+        std::chrono::milliseconds timeout = kWindowStackTimeout);
 
 private:
     class Connection;
@@ -73,6 +102,9 @@ private:
     std::unique_ptr<Connection> connect(Deadline deadline);
 
     class Turn;
+    // Whether the last stack seen still stands, once the server's news is taken in; the caller has the turn.
+    bool lastHolds();
+    X11WindowStackLook lookAt(const X11WindowStack& stack, std::string_view owner);
 
     const std::string display;
     std::mutex mutex;
@@ -81,6 +113,9 @@ private:
     // and `pending` belong to that caller alone.
     bool reading = false;
     std::unique_ptr<Connection> connection;
+    // The last stack seen, whoever asked, and its version; guarded by the turn.
+    std::optional<X11WindowStack> last;
+    std::uint64_t version = 0;
     // A connect that has not finished yet, and its thread; a later read waits for it again.
     std::shared_ptr<PendingConnect> pending;
     std::thread connector;

@@ -30,6 +30,8 @@ std::optional<XcbLibrary> load() {
                           resolve(library, "xcb_flush", xcb.flush) &&
                           resolve(library, "xcb_intern_atom", xcb.internAtom) &&
                           resolve(library, "xcb_get_property", xcb.getProperty) &&
+                          resolve(library, "xcb_get_property_value", xcb.getPropertyValue) &&
+                          resolve(library, "xcb_get_property_value_length", xcb.getPropertyValueLength) &&
                           resolve(library, "xcb_poll_for_reply", xcb.pollForReply) &&
                           resolve(library, "xcb_poll_for_event", xcb.pollForEvent) &&
                           resolve(library, "xcb_change_window_attributes", xcb.changeWindowAttributes);

@@ -18,6 +18,8 @@ struct XcbLibrary {
     decltype(&xcb_flush) flush;
     decltype(&xcb_intern_atom) internAtom;
     decltype(&xcb_get_property) getProperty;
+    decltype(&xcb_get_property_value) getPropertyValue;
+    decltype(&xcb_get_property_value_length) getPropertyValueLength;
     decltype(&xcb_poll_for_reply) pollForReply;
     decltype(&xcb_poll_for_event) pollForEvent;
     decltype(&xcb_change_window_attributes) changeWindowAttributes;

@@ -67,5 +67,26 @@ TEST(FrontFileManagerWindow, PicksTheFocusedElseTheTopmostOfTheOwnersListedWindo
     EXPECT_EQ(frontFileManagerWindow({noName, {noName}}, "", listed), std::nullopt);
 }
 
+TEST(FrontMayBeFileManagers, TakesTheFrontWhereTheDesktopCannotTellOrItIsTheFileManagersProcess) {
+    struct Row {
+        const char* name;
+        std::optional<X11ActiveWindowProcess> front;
+        std::optional<std::uint32_t> fileManager;
+        bool expected;
+    };
+    const Row rows[] = {
+        {"no answer from the X server", std::nullopt, 42, true},
+        {"the file manager's window", X11ActiveWindowProcess{true, 42}, 42, true},
+        {"another process's window", X11ActiveWindowProcess{true, 43}, 42, false},
+        {"a window that names no process", X11ActiveWindowProcess{true, std::nullopt}, 42, true},
+        {"a bus that names no process", X11ActiveWindowProcess{true, 43}, std::nullopt, true},
+        {"no window focused", X11ActiveWindowProcess{false, std::nullopt}, 42, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(frontMayBeFileManagers(row.front, row.fileManager), row.expected);
+    }
+}
+
 }  // namespace
 }  // namespace tvl
