@@ -25,8 +25,8 @@ namespace {
 std::size_t listed(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t stacking) {
     auto* reply = xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, root, stacking, XCB_ATOM_WINDOW, 0, 4096), nullptr);
-    const std::size_t count =
-        reply != nullptr && reply->format == 32 ? static_cast<std::size_t>(xcb_get_property_value_length(reply)) / 4 : 0;
+    const bool windows = reply != nullptr && reply->format == 32;
+    const std::size_t count = windows ? static_cast<std::size_t>(xcb_get_property_value_length(reply)) / 4 : 0;
     std::free(reply);
     return count;
 }

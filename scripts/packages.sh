@@ -65,11 +65,12 @@ optional_test_packages+=(gnome-shell gjs)
 # Two X11 window managers, which judge focus stealing each in its own way, for
 # the X11 focus test.
 optional_test_packages+=(xfwm4 openbox)
-# Thunar, Nemo and Caja, real under Xvfb, for the returns to each of them.
-optional_test_packages+=(thunar nemo caja)
 # openbox also tells which window is in front, for tracking that follows focus.
-# The real file managers our extensions are loaded into.
-optional_test_packages+=(nemo caja thunar)
+# Thunar, Nemo and Caja, real under Xvfb, for the returns to each of them and
+# for our extensions loaded into them.
+optional_test_packages+=(thunar nemo caja)
+# Dolphin publishes no window list: KDE's activity manager tells where it is.
+optional_test_packages+=(dolphin kactivitymanagerd)
 # The throwaway desktop of `scripts/run --demo`.
 demo_packages=(nautilus xvfb dbus-daemon scrot xdotool)
 # Its screenshots' captions, drawn with ImageMagick's convert where it is there.

@@ -4,12 +4,25 @@
 
 #include "e2e/bus_client.hpp"
 #include "e2e/programs.hpp"
+#include "e2e/wait.hpp"
 
 namespace tvl::e2e {
+
+using namespace std::chrono_literals;
 
 FakeFileManagerProcess::FakeFileManagerProcess(const SessionBus& bus, const std::string& control,
                                                const std::string& home)
     : fake{kFakeFileManagerProgram, bus, control, home} {}
+
+std::size_t FakeFileManagerProcess::propertyQueriesSoFar(const std::string& busAddress) {
+    const auto pings = fake.said("ping");
+    BusClient client{busAddress};
+    client.callWithoutArguments("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                "org.freedesktop.FileManager1", "Ping");
+    // Said in order: once the ping is read, every query before it is too.
+    waitFor([&] { return fake.said("ping") > pings; }, 10s);
+    return propertyQueries();
+}
 
 std::string windowLine(const std::string& id, const std::vector<std::string>& folders) {
     std::string line = "window " + id;

@@ -29,6 +29,11 @@ public:
     std::vector<std::string> shownUris() const { return fake.records(); }
     // How many property queries it has received.
     std::size_t propertyQueries() const { return fake.said("get"); }
+    // How many changes it has announced.
+    std::size_t announced() const { return fake.said("emitted"); }
+    // How many property queries it received before now: every one sent
+    // before the call, and none after.
+    std::size_t propertyQueriesSoFar(const std::string& busAddress);
 
     ChildProcess& process() { return fake.process(); }
 

@@ -197,6 +197,12 @@ protected:
         return lines.empty() ? "" : lines.front();
     }
 
+    // The window titled `name...` is the active one and has the keyboard focus, so keys go to it.
+    bool inFront(const std::string& name) const {
+        const auto active = activeWindowName();
+        return active.rfind(name, 0) == 0 && focusedWindowName() == active;
+    }
+
     std::string focusedWindowName() const {
         const auto lines = linesOf(xdotool({"getwindowfocus", "getwindowname"}).out);
         return lines.empty() ? "" : lines.front();
@@ -276,7 +282,7 @@ protected:
                     client.activate();
                     lastTrigger = std::chrono::steady_clock::now();
                 }
-                return activeWindowName().rfind(name, 0) == 0 && focusedWindowName() == activeWindowName();
+                return inFront(name);
             },
             15s);
         return forward && windows().size() == windowCount;
@@ -288,7 +294,7 @@ protected:
             [&] {
                 return xdotool({"search", "--onlyvisible", "--name", "^" + name, "windowactivate", "--sync"}).status ==
                            0 &&
-                       activeWindowName().rfind(name, 0) == 0;
+                       inFront(name);
             },
             10s);
     }
@@ -354,7 +360,7 @@ TEST_P(FileManagerExtension, PublishesTheFrontWindowsFolderAndPresentsTheWindowS
 
     // The window showing a folder comes forward, and no window is added.
     ASSERT_TRUE(presentFolder("Charlie"));
-    EXPECT_TRUE(waitFor([&] { return activeWindowName().rfind("Charlie", 0) == 0; }, 10s)) << activeWindowName();
+    EXPECT_TRUE(waitFor([&] { return inFront("Charlie"); }, 10s)) << activeWindowName();
     EXPECT_TRUE(waitFor([&] { return published().front == second; }, 10s));
     EXPECT_FALSE(presentFolder("Echo")) << "no window shows it";
     EXPECT_EQ(windows().size(), 2U);
@@ -412,7 +418,7 @@ TEST_P(FileManagerExtension, TovelinFollowsTheFrontWindowAndReturnsToItsWindow) 
     EXPECT_EQ(tovelin.standardOutput(), "");
     ASSERT_TRUE(activate(kOtherProgramTitle));
     ChildProcess again{{.arguments = {TOVELIN_PROGRAM_PATH}, .environment = environment(), .passAsFd3 = -1}};
-    EXPECT_TRUE(waitFor([&] { return activeWindowName().rfind("Delta", 0) == 0; }, 20s)) << activeWindowName();
+    EXPECT_TRUE(waitFor([&] { return inFront("Delta"); }, 20s)) << activeWindowName();
     EXPECT_EQ(windows().size(), 2U);
 
     // New File Manager Window: exactly one more.

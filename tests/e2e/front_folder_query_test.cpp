@@ -328,9 +328,79 @@ protected:
         return answer;
     }
 
+    // Passes until one answers `expected`, within `limit`: news that is on
+    // its way may reach the loop after a pass or two.
+    bool answersInTheEnd(const FrontFolderAnswer& expected, std::chrono::seconds limit = 10s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (askOnMainLoop() == expected) return true;
+        }
+        return false;
+    }
+
     GlibMainLoopWaits waits;
     CountingDispatch dispatch;
 };
+
+TEST_F(FrontFolderQueryOnMainLoop, AsksNothingWhileNothingChangesOnceTheFileManagerHasAnnouncedAChange) {
+    const auto a = folder("a");
+    const auto b = folder("b");
+    const auto c = folder("c");
+    fake.control("emits changes\n" + windowLine("/w/1", {a}));
+    EXPECT_TRUE(answersInTheEnd({a + "/", false}));
+    // Not known to announce its changes: asked every pass until it has announced one.
+    auto asked = fake.propertyQueriesSoFar(bus.address());
+    for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{a + "/", false}));
+    EXPECT_EQ(fake.propertyQueriesSoFar(bus.address()), asked + 3);
+
+    const auto announced = fake.announced();
+    fake.control("emits changes\n" + windowLine("/w/2", {b}) + windowLine("/w/1", {a}));
+    ASSERT_TRUE(waitFor([&] { return fake.announced() > announced; }, 10s));
+    EXPECT_TRUE(answersInTheEnd({b + "/", false}));
+    // From now on a pass asks only on news: the change comes with its value.
+    asked = fake.propertyQueriesSoFar(bus.address());
+    for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{b + "/", false}));
+    fake.control("emits changes\n" + windowLine("/w/2", {c}) + windowLine("/w/1", {a}));
+    EXPECT_TRUE(answersInTheEnd({c + "/", false}));
+    EXPECT_EQ(fake.propertyQueriesSoFar(bus.address()), asked);
+
+    // A folder the program shows is news too: the file manager may only raise its window.
+    shown.noteShown(fileUri(a));
+    EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{a + "/", false}));
+    EXPECT_EQ(fake.propertyQueriesSoFar(bus.address()), asked + 1);
+}
+
+TEST_F(FrontFolderQueryOnMainLoop, TakesNoNewsForAnotherObjectOrFromAnotherConnection) {
+    const auto a = folder("a");
+    const auto b = folder("b");
+    fake.control("emits changes\n" + windowLine("/w/1", {a}));
+    // Passes enough for the changes to be followed.
+    for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{a + "/", false}));
+    const auto first = fake.announced();
+    fake.control("emits changes\n" + windowLine("/w/2", {b}) + windowLine("/w/1", {a}));
+    ASSERT_TRUE(waitFor([&] { return fake.announced() > first; }, 10s));
+    EXPECT_TRUE(answersInTheEnd({b + "/", false}));
+    // Its change taken in: from now on a pass asks only on news.
+    const auto before = fake.propertyQueriesSoFar(bus.address());
+    EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{b + "/", false}));
+    EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{b + "/", false}));
+    ASSERT_EQ(fake.propertyQueriesSoFar(bus.address()), before);
+    const struct {
+        const char* emits;
+        const char* newWindow;
+    } rows[] = {{"other-path", "/w/3"}, {"elsewhere", "/w/4"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.emits);
+        const auto asked = fake.propertyQueriesSoFar(bus.address());
+        const auto announced = fake.announced();
+        fake.control(std::string{"emits "} + row.emits + "\n" + windowLine(row.newWindow, {a}) +
+                     windowLine("/w/2", {b}) + windowLine("/w/1", {a}));
+        ASSERT_TRUE(waitFor([&] { return fake.announced() > announced; }, 10s));
+        // Neither its value taken nor a question asked for it.
+        for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{b + "/", false}));
+        EXPECT_EQ(fake.propertyQueriesSoFar(bus.address()), asked);
+    }
+}
 
 TEST_F(FrontFolderQueryOnMainLoop, AsksWithoutAThreadOnceItsConnectionIsSetUp) {
     const auto a = folder("a");
@@ -359,20 +429,25 @@ TEST_F(FrontFolderQueryOnMainLoop, AsksWithoutAThreadOnceItsConnectionIsSetUp) {
     EXPECT_EQ(dispatch.backgroundWork, 2);
 }
 
-TEST_F(FrontFolderQueryOnMainLoop, AsksTheExtensionOnTheLoopOnceFoundAndTheActivityManagerOnAThread) {
+TEST_F(FrontFolderQueryOnMainLoop, AsksTheExtensionOnTheLoopOnceFound) {
     const auto a = folder("a");
     const auto b = folder("b");
     const auto windows = windowLine("/w/2", {a}) + windowLine("/w/1", {b});
-    fake.control("answer extension\nfront-window /w/1\n" + windows);
+    fake.control("answer extension\nemits changes\nfront-window /w/1\n" + windows);
     EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{b + "/", false}));
-    fake.control("answer extension\nfront-window /w/2\n" + windows);
-    EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{a + "/", false}));
+    fake.control("answer extension\nemits changes\nfront-window /w/2\n" + windows);
+    EXPECT_TRUE(answersInTheEnd({a + "/", false}));
     EXPECT_EQ(dispatch.backgroundWork, 1);
-    // The activity manager's folder is checked on the file system, off the loop.
+}
+
+TEST_F(FrontFolderQueryOnMainLoop, AsksTheActivityManagerOnAThread) {
+    const auto b = folder("b");
+    // Its folder is checked on the file system and against the file manager's process, off the loop.
     fake.control("answer activity\nfocused " + fileUri(b) + "\n");
-    EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{b + "/", false}));
-    EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{b + "/", false}));
-    EXPECT_EQ(dispatch.backgroundWork, 3);
+    for (int pass = 1; pass <= 3; ++pass) {
+        EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{b + "/", false}));
+        EXPECT_EQ(dispatch.backgroundWork, pass);
+    }
 }
 
 TEST_F(FrontFolderQueryOnMainLoop, EndsACallTheFileManagerDoesNotAnswerAndStartsAfresh) {

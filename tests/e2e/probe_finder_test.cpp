@@ -9,8 +9,10 @@
 #include "e2e/fake_file_manager_fixture.hpp"
 #include "e2e/programs.hpp"
 #include "e2e/session_bus.hpp"
+#include "e2e/silent_x_server.hpp"
 #include "e2e/wait.hpp"
 #include "linux/file_manager/front_folder_query.hpp"
+#include "linux/file_manager/x11_window_stack_reader.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl::e2e {
@@ -68,6 +70,26 @@ TEST_F(ProbeFinder, GivesUpOnAFileManagerThatNeverAnswers) {
     expectOnlyLine(probe(environment()), 0, "FINDER_PATH=");
     EXPECT_LT(std::chrono::steady_clock::now() - started,
               kFileManagerCallTimeout + 5s);
+}
+
+// On X the probe asks the X server only when there are windows to choose
+// from, and waits for it no longer than the lookup's bound.
+TEST_F(ProbeFinder, OnXAsksTheServerOnlyWithWindowsToChooseFrom) {
+    const SilentXServer server;
+    ASSERT_FALSE(server.display.empty());
+    const auto onX = environment().set("DISPLAY", server.display);
+    const auto older = folder("older");
+    const auto newer = folder("newer");
+    fake.control(windowLine("/w/1", {older}));
+    expectOnlyLine(probe(onX), 0, "FINDER_PATH=" + older + "/");
+    EXPECT_FALSE(server.hasBeenCalled());
+
+    // A server that never answers: the newest window, as without X.
+    fake.control(windowLine("/w/2", {newer}) + windowLine("/w/1", {older}));
+    const auto started = std::chrono::steady_clock::now();
+    expectOnlyLine(probe(onX), 0, "FINDER_PATH=" + newer + "/");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kWindowStackTimeout + 5s);
+    EXPECT_TRUE(server.hasBeenCalled());
 }
 
 TEST(ProbeFinderWithoutFileManager, PrintsNothingForAnEmptyBus) {

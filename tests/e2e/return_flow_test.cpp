@@ -169,6 +169,27 @@ TEST_F(ReturnFlow, TrackingFollowsTheFrontFolderAndLeavesTheFileAloneWhileItStay
     EXPECT_EQ(saved(), next + "/\n");
 }
 
+TEST_F(ReturnFlow, TrackingFollowsAFileManagerThatAnnouncesItsChangesAndTheNextReturnLandsThere) {
+    const auto remembered = folder("remembered");
+    const auto first = folder("first");
+    const auto second = folder("second");
+    remember(remembered + "/");
+    fake.control("emits changes\n" + windowLine("/w/1", {remembered}));
+    auto& tovelin = start();
+    ASSERT_TRUE(waitForShown(1)) << tovelin.standardError();
+    // Each navigation reaches the file within a pass of its announcement,
+    // the first while the file manager is still asked every pass, the second once it is followed.
+    for (const auto& next : {first, second}) {
+        const auto announced = fake.announced();
+        fake.control("emits changes\n" + windowLine("/w/1", {next}));
+        ASSERT_TRUE(waitFor([&] { return fake.announced() > announced; }, 10s));
+        EXPECT_TRUE(waitFor([&] { return saved() == next + "/\n"; }, 2 * kTick + 500ms)) << saved().value_or("");
+    }
+    // Past the debounce by now: two tracking passes at least since the first return.
+    client.activate();
+    EXPECT_TRUE(waitFor([&] { return shownFolders().size() >= 2 && shownFolders().back() == second; }, 10s));
+}
+
 TEST_F(ReturnFlow, TrackingFollowsAWindowOpenedBetweenTheReturnAndTheFirstTick) {
     const auto remembered = folder("remembered");
     const auto other = folder("other");

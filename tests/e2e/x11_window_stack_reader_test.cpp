@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "e2e/child_process.hpp"
+#include "e2e/silent_x_server.hpp"
 #include "e2e/wait.hpp"
 #include "e2e/x11_windows.hpp"
 #include "e2e/xvfb_display.hpp"
@@ -87,14 +86,17 @@ TEST_F(WindowStackOnXvfb, ReadsFocusStackingAndEachWindowsGtkProperties) {
               (X11ClientWindow{.id = unlisted, .busName = ":1.5", .objectPath = "/w/3", .hidden = false}));
     EXPECT_EQ(later->stack.stacking, (std::vector{secondSeen, firstSeen}));
 
-    // Reported changes only: a window restored, then a new focus.
+    // Reported changes only: with the focus elsewhere, the minimised window
+    // on top restored, then a new focus.
+    stack(other, {first, second});
+    ASSERT_TRUE(readOnceChanged(reader, ":1.5").has_value());
     windows->setAtoms(second, "_NET_WM_STATE", {});
     windows->sync();
     auto restored = secondSeen;
     restored.hidden = false;
     const auto shown = readOnceChanged(reader, ":1.5");
     ASSERT_TRUE(shown.has_value());
-    EXPECT_EQ(shown->stack.stacking, (std::vector{restored, firstSeen}));
+    EXPECT_EQ(shown->stack.stacking, (std::vector{firstSeen, restored}));
     stack(first, {second, first});
     const auto focused = readOnceChanged(reader, ":1.5");
     ASSERT_TRUE(focused.has_value());
@@ -110,7 +112,7 @@ TEST_F(WindowStackOnXvfb, TheLastAnswerStandsUntilAChangeToItIsReported) {
     const auto first = gtkWindow(":1.5", "/w/1");
     const auto second = gtkWindow(":1.5", "/w/2");
     const auto others = gtkWindow(":1.6", "/w/9");
-    stack(first, {first, others, second});
+    stack(others, {first, second, others});
     const auto seen = reader.read(":1.5");
     ASSERT_TRUE(seen.has_value());
     // Watched before they were read: the first look already stands.
@@ -118,27 +120,33 @@ TEST_F(WindowStackOnXvfb, TheLastAnswerStandsUntilAChangeToItIsReported) {
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(again->stack, seen->stack);
     EXPECT_EQ(again->version, seen->version);
+    // Only the owner's topmost window can be in front; another owner's look asks afresh.
+    EXPECT_EQ(reader.held().watchedWindows, 1U);
+    EXPECT_FALSE(reader.readIfUnchanged(":1.6").has_value());
+    ASSERT_TRUE(reader.read(":1.5").has_value());
 
-    // Each change that can move the answer, then one the same as before.
+    // Each change that can move the answer, and some the same as before.
     // Each is waited for until the reader has it: the server's news comes
     // in its own time.
     struct Change {
         const char* name;
         std::function<void()> make;
         bool movesTheAnswer;
+        // The owner's windows that can decide the answer afterwards.
+        std::size_t watched;
     };
     const Change changes[] = {
-        {"an owner's window minimised", [&] { windows->setAtoms(second, "_NET_WM_STATE", {"_NET_WM_STATE_HIDDEN"}); },
-         true},
+        {"the owner's window in front minimised",
+         [&] { windows->setAtoms(second, "_NET_WM_STATE", {"_NET_WM_STATE_HIDDEN"}); }, true, 2},
         {"its state set again as it was",
-         [&] { windows->setAtoms(second, "_NET_WM_STATE", {"_NET_WM_STATE_HIDDEN"}); }, false},
-        {"another application's window minimised",
-         [&] { windows->setAtoms(others, "_NET_WM_STATE", {"_NET_WM_STATE_HIDDEN"}); }, true},
-        {"a window's object path", [&] { windows->setText(first, "_GTK_WINDOW_OBJECT_PATH", "/w/1b"); }, true},
-        {"a window's bus name", [&] { windows->setText(others, "_GTK_UNIQUE_BUS_NAME", ":1.5"); }, true},
-        {"the focus", [&] { stack(second, {first, others, second}); }, true},
-        {"the stacking order", [&] { stack(second, {others, first, second}); }, true},
-        {"the same stacking order again", [&] { stack(second, {others, first, second}); }, false},
+         [&] { windows->setAtoms(second, "_NET_WM_STATE", {"_NET_WM_STATE_HIDDEN"}); }, false, 2},
+        {"the window in front now renamed", [&] { windows->setText(first, "_GTK_WINDOW_OBJECT_PATH", "/w/1b"); },
+         true, 2},
+        {"the focus on the owner's window", [&] { stack(first, {first, second, others}); }, true, 1},
+        {"the stacking order", [&] { stack(first, {second, others, first}); }, true, 1},
+        {"the same stacking order again", [&] { stack(first, {second, others, first}); }, false, 1},
+        {"the focused window minimised", [&] { windows->setAtoms(first, "_NET_WM_STATE", {"_NET_WM_STATE_HIDDEN"}); },
+         true, 2},
     };
     auto version = seen->version;
     for (const auto& change : changes) {
@@ -150,39 +158,46 @@ TEST_F(WindowStackOnXvfb, TheLastAnswerStandsUntilAChangeToItIsReported) {
         EXPECT_EQ(look->version != version, change.movesTheAnswer);
         version = look->version;
         EXPECT_EQ(reader.readIfUnchanged(":1.5")->version, version);
+        EXPECT_EQ(reader.held().watchedWindows, change.watched);
     }
     const auto last = reader.read(":1.5");
     ASSERT_TRUE(last.has_value());
-    const X11ClientWindow firstNow{.id = first, .busName = ":1.5", .objectPath = "/w/1b", .hidden = false};
-    const X11ClientWindow othersNow{.id = others, .busName = ":1.5", .objectPath = "/w/9", .hidden = true};
+    const X11ClientWindow firstNow{.id = first, .busName = ":1.5", .objectPath = "/w/1b", .hidden = true};
+    const X11ClientWindow othersNow{.id = others, .busName = ":1.6", .objectPath = "/w/9", .hidden = false};
     const X11ClientWindow secondNow{.id = second, .busName = ":1.5", .objectPath = "/w/2", .hidden = true};
-    EXPECT_EQ(last->stack.active, secondNow);
-    EXPECT_EQ(last->stack.stacking, (std::vector{othersNow, firstNow, secondNow}));
-    // Another owner sees the same stack with none of its windows minimised.
-    const auto forAnother = reader.readIfUnchanged(":1.7");
-    ASSERT_TRUE(forAnother.has_value());
-    EXPECT_EQ(forAnother->version, last->version);
-    EXPECT_FALSE(forAnother->stack.active->hidden);
+    EXPECT_EQ(last->stack.active, firstNow);
+    EXPECT_EQ(last->stack.stacking, (std::vector{secondNow, othersNow, firstNow}));
 }
 
 // A window that rewrites other properties all the time changes nothing:
-// each such notice is dropped as it comes, and the reader keeps no more
-// than the windows listed.
+// behind the window in front it is not even heard from, and in front each
+// such notice is dropped as it comes. The reader keeps no more than the
+// windows listed.
 TEST_F(WindowStackOnXvfb, AWindowFloodingOtherPropertiesChangesNothing) {
-    const auto busy = gtkWindow(":1.5", "/w/1");
+    const auto behind = gtkWindow(":1.5", "/w/3");
     const auto quiet = gtkWindow(":1.5", "/w/2");
-    stack(busy, {quiet, busy});
+    const auto busy = gtkWindow(":1.5", "/w/1");
+    // Minimised, so the one below it can be in front too.
+    windows->setAtoms(busy, "_NET_WM_STATE", {"_NET_WM_STATE_HIDDEN"});
+    stack(busy, {behind, quiet, busy});
     X11WindowStackReader reader{display->name()};
     const auto seen = reader.read(":1.5");
     ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(reader.held().watchedWindows, 2U);
 
-    // More notices than the reader takes in at one time, each dropped.
-    constexpr int kChanges = static_cast<int>(kMaxEventsPerLook) / 2;
-    for (int change = 0; change < kChanges; ++change) {
-        windows->setText(busy, "WM_NAME", "loading " + std::to_string(change));
-        if (change % 1000 == 0) windows->sync();
-        // Taken in as they come, as the passes would.
-        if (change % 1000 == 500) reader.catchUp();
+    // Thousands of notices, each dropped; taken in as they come, as the passes would.
+    const auto name = windows->atom("WM_NAME");
+    const auto utf8 = windows->atom("UTF8_STRING");
+    for (int change = 0; change < 5000; ++change) {
+        const auto title = "loading " + std::to_string(change);
+        for (const auto window : {busy, behind}) {
+            xcb_change_property(windows->raw(), XCB_PROP_MODE_REPLACE, window, name, utf8, 8,
+                                static_cast<std::uint32_t>(title.size()), title.data());
+        }
+        if (change % 1000 == 999) {
+            windows->sync();
+            reader.catchUp();
+        }
     }
     windows->setWindows(windows->root(), "_NET_WORKAREA", {1, 2, 3, 4});
     // Then a change that counts, which comes after all of them.
@@ -190,13 +205,14 @@ TEST_F(WindowStackOnXvfb, AWindowFloodingOtherPropertiesChangesNothing) {
     windows->sync();
     ASSERT_TRUE(waitFor([&] { return reader.held().staleWindows > 0; }, 10s));
     const auto held = reader.held();
-    EXPECT_EQ(held.windows, 2U);
+    EXPECT_EQ(held.windows, 3U);
+    EXPECT_EQ(held.watchedWindows, 2U);
     EXPECT_EQ(held.staleWindows, 1U);
 
     const auto later = reader.read(":1.5");
     ASSERT_TRUE(later.has_value());
     EXPECT_NE(later->version, seen->version);
-    EXPECT_EQ(later->stack.stacking.at(0).objectPath, "/w/2b");
+    EXPECT_EQ(later->stack.stacking.at(1).objectPath, "/w/2b");
     EXPECT_EQ(later->stack.active, seen->stack.active);
     EXPECT_EQ(reader.held().staleWindows, 0U);
 }
@@ -257,41 +273,8 @@ TEST_F(WindowStackOnXvfb, ConnectsAgainAfterTheServerWentAway) {
     EXPECT_TRUE(again->stack.stacking.empty());
 }
 
-// A listening socket where an X server would be that accepts connections
-// (the kernel completes them) and never greets: a server that hangs.
-class SilentServer {
-public:
-    SilentServer() {
-        for (int number = 7000 + static_cast<int>(getpid() % 1000); number < 9000; ++number) {
-            socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            // In the abstract namespace, which libxcb tries first: no file is made.
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
-            std::memcpy(address.sun_path + 1, path.data(), path.size());
-            const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
-            if (bind(socket, reinterpret_cast<const sockaddr*>(&address), length) == 0 && listen(socket, 8) == 0) {
-                display = ":" + std::to_string(number);
-                return;
-            }
-            close(socket);
-            socket = -1;
-        }
-    }
-    ~SilentServer() {
-        if (socket >= 0) close(socket);
-    }
-    SilentServer(const SilentServer&) = delete;
-    SilentServer& operator=(const SilentServer&) = delete;
-
-    std::string display;
-
-private:
-    int socket = -1;
-};
-
 TEST(X11WindowStackReader, AServerThatNeverAnswersCostsEachReadNoMoreThanItsDeadline) {
-    auto server = std::make_unique<SilentServer>();
+    auto server = std::make_unique<SilentXServer>();
     ASSERT_FALSE(server->display.empty());
     X11WindowStackReader reader{server->display};
     for (int read = 0; read < 2; ++read) {

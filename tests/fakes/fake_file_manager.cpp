@@ -16,6 +16,7 @@
 //   window-after-show N OBJECT_PATH [URI ...]
 //   front-window KEY                                         (default none)
 //   focused URI                                              (default none)
+//   emits none | changes | other-path | elsewhere            (default none)
 // "deny" replies org.freedesktop.DBus.Error.AccessDenied, "wrong-type" a
 // string instead of a{sas}, "no-property" InvalidArgs, "hang" never replies.
 // The last three stand for file managers without the property, which answer
@@ -27,6 +28,14 @@
 // (org.kde.ActivityManager, /SLC), owned on another connection from the
 // start, answers focussedResourceURI with the "focused" URI ("" without one)
 // while it is set, and UnknownMethod otherwise.
+//
+// With "emits", a change to the control's windows, front window or focused
+// URI is announced as its source does: PropertiesChanged with the new values
+// on the file manager's object (answer windows) or the extension's (answer
+// extension), focusChanged from the activity manager (answer activity). With
+// "other-path" it is sent for another object instead, and with "elsewhere"
+// from the other connection, to everyone and straight to the last caller;
+// each is said as "emitted". The control file is looked at every 20 ms.
 // With "opens", ShowFolders behaves like a real file manager: a folder already
 // shown only raises its window (nothing changes), any other gets a new newest
 // window, written back to the control file. Each shown URI is appended to
@@ -46,8 +55,10 @@
 // can place the user's action between two queries of the program whatever
 // their timing.
 //
-// Standard output says "ready" once the name is owned and "get" for each
-// property query received, so tests wait on events instead of time; and one
+// Standard output says "ready" once the name is owned, "get" for each
+// property query received and "ping" for each call of Ping on
+// org.freedesktop.FileManager1 (the fake's own: everything it said before is
+// then in order before it), so tests wait on events instead of time; and one
 // line for each request to show, naming the call and its token as received:
 //   ShowFolders startup=ID | Open startup=ID token=TOKEN |
 //   ActivateAction new-window startup=ID token=TOKEN | PresentFolder token=TOKEN
@@ -119,6 +130,7 @@ constexpr const char* kIntrospection = R"(<node>
   <interface name="org.freedesktop.FileManager1">
     <method name="ShowFolders"><arg type="as" name="URIs" direction="in"/><arg type="s" name="StartupId" direction="in"/></method>
     <method name="ShowItems"><arg type="as" name="URIs" direction="in"/><arg type="s" name="StartupId" direction="in"/></method>
+    <method name="Ping"/>
     <method name="ShowItemProperties"><arg type="as" name="URIs" direction="in"/><arg type="s" name="StartupId" direction="in"/></method>
     <property name="OpenWindowsWithLocations" type="a{sas}" access="read"/>
   </interface>
@@ -143,6 +155,7 @@ struct Control {
     std::vector<std::pair<unsigned, Window>> windowsAfterShow;
     std::string frontWindow;
     std::string focused;
+    std::string emits = "none";
 };
 
 struct FakeFileManager {
@@ -155,6 +168,11 @@ struct FakeFileManager {
     GlibRef<GDBusNodeInfo> activityManagerIntrospection;
     // Another connection of the same process, as another program's would be.
     GlibRef<GDBusConnection> elsewhere;
+    // The file manager's own connection, and the last peer that asked it.
+    GDBusConnection* own = nullptr;
+    std::string lastCaller;
+    // What was last announced: the windows' value, the front window, the focused URI.
+    std::string announced;
     // Never answered while "hang" is set.
     std::vector<GlibRef<GDBusMethodInvocation>> hanging;
     guint applicationNameOwner = 0;
@@ -182,6 +200,8 @@ Control readControl(const std::string& path) {
             words >> control.frontWindow;
         } else if (keyword == "focused") {
             words >> control.focused;
+        } else if (keyword == "emits") {
+            words >> control.emits;
         } else if (keyword == "window" || keyword == "window-after-show") {
             unsigned queries = 0;
             if (keyword != "window") words >> queries;
@@ -218,6 +238,7 @@ void writeControl(const std::string& path, const Control& control) {
             << "present-folder " << control.presentFolder << "\n";
         if (!control.frontWindow.empty()) out << "front-window " << control.frontWindow << "\n";
         if (!control.focused.empty()) out << "focused " << control.focused << "\n";
+        out << "emits " << control.emits << "\n";
         const auto writeWindow = [&out](const Window& window) {
             out << window.id;
             for (const auto& uri : window.uris) out << " " << uri;
@@ -368,6 +389,7 @@ void getProperty(FakeFileManager& fake, GVariant* parameters, GDBusMethodInvocat
     const gchar* property = nullptr;
     g_variant_get(parameters, "(&s&s)", &interface, &property);
     say("get");
+    fake.lastCaller = g_dbus_method_invocation_get_sender(invocation);
     const auto control = readControlOf(fake);
     const unsigned answeredSinceShow = fake.queriesSinceShow++;
     const bool known = g_strcmp0(interface, kInterface) == 0 && g_strcmp0(property, kWindowsProperty) == 0;
@@ -396,6 +418,7 @@ void onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar* int
     if (g_strcmp0(interface, kInterface) == 0 && g_strcmp0(method, "ShowFolders") == 0) {
         showFolders(fake, parameters, invocation);
     } else if (g_strcmp0(interface, kInterface) == 0) {
+        if (g_strcmp0(method, "Ping") == 0) say("ping");
         g_dbus_method_invocation_return_value(invocation, nullptr);
     } else if (g_strcmp0(method, "Get") == 0) {
         getProperty(fake, parameters, invocation);
@@ -427,6 +450,7 @@ void extensionCall(GDBusConnection* connection, const gchar*, const gchar*, cons
         return;
     }
     say("get");
+    fake.lastCaller = g_dbus_method_invocation_get_sender(invocation);
     if (g_strcmp0(method, "GetAll") != 0 || g_strcmp0(interface, kExtensionInterface) != 0) {
         g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs",
                                                    "No such interface");
@@ -475,6 +499,64 @@ void activityManagerCall(GDBusConnection*, const gchar*, const gchar*, const gch
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", control.focused.c_str()));
 }
 
+// What the control's state announces, and from where.
+struct Announcement {
+    const char* path;
+    const char* interface;
+    const char* member;
+    GVariant* body;
+};
+
+Announcement announcementOf(const FakeFileManager& fake, const Control& control) {
+    const auto changed = [&](const char* interface, bool withFront) {
+        GVariantBuilder values;
+        g_variant_builder_init(&values, G_VARIANT_TYPE("a{sv}"));
+        g_variant_builder_add(&values, "{sv}", kWindowsProperty, windowsValue(control, fake.queriesSinceShow));
+        if (withFront) g_variant_builder_add(&values, "{sv}", "FrontWindow", g_variant_new_string(control.frontWindow.c_str()));
+        return g_variant_new("(sa{sv}as)", interface, &values, nullptr);
+    };
+    if (control.answer == "activity") {
+        return {kActivityManagerPath, "org.kde.ActivityManager.SLC", "focusChanged",
+                g_variant_new("(sss)", control.focused.c_str(), "inode/directory", "")};
+    }
+    if (control.answer == "extension") {
+        return {kExtensionPath, "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                changed(kExtensionInterface, true)};
+    }
+    return {kPath, "org.freedesktop.DBus.Properties", "PropertiesChanged", changed(kInterface, false)};
+}
+
+gboolean announceChanges(gpointer data) {
+    auto& fake = *static_cast<FakeFileManager*>(data);
+    const auto control = readControl(fake.controlPath);
+    std::string state = control.answer + "\n" + control.frontWindow + "\n" + control.focused;
+    for (const auto& window : control.windows) {
+        state += "\n" + window.id;
+        for (const auto& uri : window.uris) state += " " + uri;
+    }
+    if (state == fake.announced) return G_SOURCE_CONTINUE;
+    fake.announced = state;
+    if (control.emits == "none" || fake.own == nullptr) return G_SOURCE_CONTINUE;
+    auto announcement = announcementOf(fake, control);
+    const auto body = GlibRef<GVariant>::adopt(g_variant_ref_sink(announcement.body));
+    GDBusConnection* from = control.answer == "activity" ? fake.elsewhere.get() : fake.own;
+    const char* path = announcement.path;
+    if (control.emits == "other-path") path = "/io/github/tovelin/FakeFiles/other";
+    if (control.emits == "elsewhere") {
+        from = fake.elsewhere.get();
+        if (!fake.lastCaller.empty()) {
+            g_dbus_connection_emit_signal(from, fake.lastCaller.c_str(), path, announcement.interface,
+                                          announcement.member, body.get(), nullptr);
+        }
+    }
+    if (from == nullptr) return G_SOURCE_CONTINUE;
+    g_dbus_connection_emit_signal(from, nullptr, path, announcement.interface, announcement.member, body.get(),
+                                  nullptr);
+    g_dbus_connection_flush_sync(from, nullptr, nullptr);
+    say("emitted");
+    return G_SOURCE_CONTINUE;
+}
+
 const GDBusInterfaceVTable kVTable = {onMethodCall, nullptr, nullptr, {}};
 const GDBusInterfaceVTable kExtensionVTable = {extensionCall, nullptr, nullptr, {}};
 const GDBusInterfaceVTable kActivityManagerVTable = {activityManagerCall, nullptr, nullptr, {}};
@@ -507,6 +589,7 @@ void connectElsewhere(FakeFileManager& fake) {
 
 void onBusAcquired(GDBusConnection* connection, const gchar*, gpointer data) {
     auto& fake = *static_cast<FakeFileManager*>(data);
+    fake.own = connection;
     connectElsewhere(fake);
     g_dbus_connection_register_object(connection, kExtensionPath, fake.extensionIntrospection.get()->interfaces[0],
                                       &kExtensionVTable, &fake, nullptr, nullptr);
@@ -545,5 +628,7 @@ int main(int argc, char** argv) {
     fake.activityManagerIntrospection =
         GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kActivityManagerIntrospection, nullptr));
 
+    fake.announced = "";
+    g_timeout_add(20, announceChanges, &fake);
     return tvl::test::serveName(kName, onBusAcquired, &fake);
 }

@@ -1,7 +1,7 @@
 // A whole message as the bus might send it, read as a window list where it
 // is one, and that list put through the front-window bookkeeping twice, as
-// two tracking passes would; read too as the extension module's properties
-// and as the activity manager's front resource.
+// two tracking passes would; read too as the extension module's properties,
+// as the activity manager's front resource and as news of each source.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "linux/file_manager/extension_windows_interface.hpp"
 #include "linux/file_manager/focused_resource_reply.hpp"
 #include "linux/file_manager/open_windows_reply.hpp"
+#include "linux/file_manager/source_change.hpp"
 #include "linux/file_manager/window_properties.hpp"
 #include "linux/file_manager/file_uri.hpp"
 #include "linux/file_manager/front_location_tracker.hpp"
@@ -28,6 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto properties = tvl::windowPropertiesFromGetAllReply(*message)) {
         if (!properties->windows || properties->windows->size() > tvl::kMaxOpenWindows) std::abort();
         if (properties->frontWindow && properties->frontWindow->size() > tvl::kMaxFrontWindowKeyBytes) std::abort();
+    }
+    for (const auto& description : tvl::frontFolderSources()) {
+        const auto change = tvl::sourceChangeIn(*message, description.source, message->sender);
+        if (change.value.has_value() != (change.kind == tvl::SourceChange::Kind::withValue)) std::abort();
+        if (change.value && (!change.value->windows || change.value->windows->size() > tvl::kMaxOpenWindows)) {
+            std::abort();
+        }
     }
     if (const auto uri = tvl::focusedResourceFrom(*message)) {
         if (uri->size() > tvl::kMaxFocusedResourceBytes) std::abort();

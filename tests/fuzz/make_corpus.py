@@ -171,6 +171,24 @@ def extension_properties(windows, front, big=False):
     return reply(3, bytes(w.data), "a{sv}", OWNER, big)
 
 
+def properties_changed(windows):
+    """Nautilus's announcement of a new window list: sa{sv}as."""
+    w = Wire()
+    w.string("org.freedesktop.FileManager1")
+    w.u32(0)
+    length_at = len(w.data) - 4
+    w.pad(8)
+    start = len(w.data)
+    w.pad(8)
+    w.string("OpenWindowsWithLocations")
+    w.signature("a{sas}")
+    write_windows(w, windows)
+    w.data[length_at:length_at + 4] = struct.pack("<I", len(w.data) - start)
+    w.u32(0)
+    return message(4, 14, [(1, "o", "/org/freedesktop/FileManager1"), (2, "s", "org.freedesktop.DBus.Properties"),
+                           (3, "s", "PropertiesChanged"), (7, "s", OWNER), (8, "g", "sa{sv}as")], bytes(w.data))
+
+
 def focus_changed(uri):
     w = Wire()
     for text in (uri, "inode/directory", "Projects"):
@@ -225,6 +243,7 @@ def main():
           extension_properties(extension_windows, "", big=True))
     write("dbus_message", "focused-resource", reply(3, one_string("file:///home/u/Projects"), "s"))
     write("dbus_message", "focus-changed", focus_changed("file:///home/u/Projects"))
+    write("dbus_message", "windows-changed", properties_changed(NAUTILUS_WINDOWS))
 
     write("dbus_message", "reply-name-owner", reply(2, one_string(OWNER), "s", BUS))
     write("dbus_message", "reply-variant-string", reply(3, b"\x01s\0\0" + one_string("x"), "v"))

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <variant>
 
 #include "linux/dbus/dbus_reader.hpp"
@@ -196,8 +197,54 @@ DbusCallResult DbusWireConnection::finish(DbusCallResult result) {
     return result;
 }
 
+bool DbusWireConnection::subscribe(const std::string& rule) {
+    if (!matchRequest("AddMatch", rule)) return false;
+    keepsSignals = true;
+    return true;
+}
+
+bool DbusWireConnection::unsubscribe(const std::string& rule) { return matchRequest("RemoveMatch", rule); }
+
+bool DbusWireConnection::matchRequest(const char* member, const std::string& rule) {
+    if (!canStartWithoutWaiting()) return false;
+    const DbusMethodCall request{.destination = kDbusBusName,
+                                 .path = kDbusBusPath,
+                                 .interface = kDbusBusInterface,
+                                 .member = member,
+                                 .arguments = {rule},
+                                 .noAutoStart = false};
+    // Its answer comes between calls, and is passed over like any other.
+    // A deadline already past: a socket that cannot take it now is not waited for.
+    if (send(marshalMethodCall(request, takeSerial()), std::chrono::steady_clock::now())) {
+        broken = true;
+        return false;
+    }
+    return true;
+}
+
+DbusWireConnection::Signals DbusWireConnection::takeSignals() {
+    keptSignalBytes = 0;
+    return std::exchange(signals, Signals{});
+}
+
+std::optional<DbusWireConnection::FollowedOwner> DbusWireConnection::followedOwner() const {
+    if (!kept || !kept->following) return std::nullopt;
+    return FollowedOwner{.name = kept->name, .owner = kept->owner};
+}
+
 std::optional<DbusFailure> DbusWireConnection::take(DbusMessage& message) {
     if (message.is(DbusMessageType::signal)) follow(message);
+    if (message.is(DbusMessageType::signal) && keepsSignals && !isFromBus(message)) {
+        const std::size_t size = message.body.size() + message.path.size() + message.interface.size() +
+                                 message.member.size() + message.sender.size();
+        if (signals.kept.size() == kMaxKeptSignals || size > kMaxKeptSignalBytes - keptSignalBytes) {
+            signals.lost = true;
+        } else {
+            keptSignalBytes += size;
+            signals.kept.push_back(std::move(message));
+        }
+        return std::nullopt;
+    }
     if (!message.is(DbusMessageType::methodReturn) && !message.is(DbusMessageType::error)) return std::nullopt;
     if (helloSerial != 0 && message.replySerial == helloSerial && isFromBus(message)) {
         if (message.is(DbusMessageType::error)) return DbusFailure::notRunning;

@@ -27,6 +27,10 @@ enum class DbusFailure {
 // A method return or an error reply (a message), or why neither came.
 using DbusCallResult = std::variant<DbusMessage, DbusFailure>;
 
+// Far more changes than a file manager announces between two tracking passes.
+inline constexpr std::size_t kMaxKeptSignals = 32;
+inline constexpr std::size_t kMaxKeptSignalBytes = std::size_t{1} << 20;
+
 // One client connection to a message bus over a Unix socket, spoken by hand
 // so that asking the file manager loads no D-Bus library: SASL EXTERNAL, the
 // Hello, then synchronous method calls. Used by one thread at a time. Every
@@ -68,6 +72,28 @@ public:
     int descriptor() const { return socket; }
 
     bool spent() const { return broken; }
+
+    // Signals, for a caller that waits on the socket: `subscribe` asks the
+    // bus for those matching `rule` (AddMatch, its answer passed over), and
+    // from then on the signals that come from peers, not from the bus, are
+    // kept until taken, at most kMaxKeptSignals of them and kMaxKeptSignalBytes
+    // in all; any beyond are dropped, and takeSignals() says some were lost.
+    // Only between calls; false when the request could not go out at once,
+    // after which the connection is spent.
+    bool subscribe(const std::string& rule);
+    bool unsubscribe(const std::string& rule);
+    struct Signals {
+        std::vector<DbusMessage> kept;
+        bool lost = false;
+    };
+    Signals takeSignals();
+    // The name whose owner the connection follows, and that owner as last
+    // known (empty when it is to be asked); nothing when it follows none.
+    struct FollowedOwner {
+        std::string_view name;
+        std::string_view owner;
+    };
+    std::optional<FollowedOwner> followedOwner() const;
 
 private:
     explicit DbusWireConnection(int socket) : socket{socket} {}
@@ -132,6 +158,11 @@ private:
     std::optional<Exchange> exchange;
     std::string pendingOutput;
     std::string input;
+    // Whether signals are kept, and those kept since last taken.
+    bool keepsSignals = false;
+    Signals signals;
+    std::size_t keptSignalBytes = 0;
+    bool matchRequest(const char* member, const std::string& rule);
 };
 
 }  // namespace tvl

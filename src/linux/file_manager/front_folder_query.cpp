@@ -17,6 +17,7 @@
 #include "linux/file_manager/focused_resource_reply.hpp"
 #include "linux/file_manager/front_file_manager_window.hpp"
 #include "linux/file_manager/open_windows_reply.hpp"
+#include "linux/file_manager/source_change.hpp"
 #include "linux/file_manager/window_properties.hpp"
 
 namespace tvl {
@@ -143,6 +144,7 @@ std::pair<FrontFolderSource, DbusCallResult> FrontFolderQuery::askSources() {
 FrontFolderAnswer FrontFolderQuery::askFrontFolder() {
     const auto ticket = issueTicket();
     auto [source, result] = askSources();
+    checkAnnouncer(source, result);
     auto read = this->read(source, std::move(result), ticket);
     catchUpUnlessLooking(read);
     if (auto* answer = std::get_if<FrontFolderAnswer>(&read)) return *answer;
@@ -158,6 +160,10 @@ std::variant<FrontFolderAnswer, FrontFolderQuery::ReplyWindows> FrontFolderQuery
         return reply.errorName == dbusErrorName(DbusError::accessDenied) ? kRefused : kNoFolder;
     }
     remember(source);
+    {
+        const std::lock_guard lock{mutex};
+        lastAnswerer = Answerer{.source = source, .sender = reply.sender};
+    }
     if (source == FrontFolderSource::activityManager) return readFocusedResource(reply, ticket);
     return readWindows(source, std::move(reply), ticket);
 }
@@ -190,7 +196,7 @@ FrontFolderAnswer FrontFolderQuery::readFocusedResource(const DbusMessage& reply
 
 std::variant<FrontFolderAnswer, FrontFolderQuery::ReplyWindows> FrontFolderQuery::readWindows(
     FrontFolderSource source, DbusMessage reply, std::uint64_t ticket) {
-    const auto stackVersion = standingWindowStackVersion();
+    const auto stackVersion = standingWindowStackVersion(reply.sender);
     {
         const std::lock_guard lock{mutex};
         if (ticket > lastApplied && lastReply && lastReply->isRepeatedBy(reply, stackVersion) && !shown.hasShown()) {
@@ -223,12 +229,12 @@ std::variant<FrontFolderAnswer, FrontFolderQuery::ReplyWindows> FrontFolderQuery
                         .reportedFront = std::move(reportedFront)};
 }
 
-std::optional<std::uint64_t> FrontFolderQuery::standingWindowStackVersion() {
+std::optional<std::uint64_t> FrontFolderQuery::standingWindowStackVersion(const std::string& owner) {
     {
         const std::lock_guard lock{mutex};
         if (!lastReply || !lastReply->consultedWindowStack) return std::nullopt;
     }
-    return windowStack->versionIfUnchanged();
+    return windowStack->versionIfUnchanged(owner);
 }
 
 FrontFolderAnswer FrontFolderQuery::choose(ReplyWindows windows, std::uint64_t ticket) {
@@ -260,9 +266,17 @@ FrontFolderAnswer FrontFolderQuery::apply(ReplyWindows windows, std::uint64_t ti
 
 void FrontFolderQuery::waitOnMainLoop(MainLoopWaits* mainLoopWaits, Dispatch* queues) {
     inFlight.reset();
-    mainLoop.reset();
+    dropMainLoop();
     waits = mainLoopWaits;
     dispatch = queues;
+}
+
+void FrontFolderQuery::dropMainLoop() {
+    mainLoop.reset();
+    // Its subscription goes with it: nothing is known to be unchanged any more.
+    subscription.reset();
+    pendingValue.reset();
+    news.lost();
 }
 
 void FrontFolderQuery::askFrontFolderOnMainLoop(std::function<void(FrontFolderAnswer)> answered) {
@@ -275,6 +289,18 @@ void FrontFolderQuery::askFrontFolderOnMainLoop(std::function<void(FrontFolderAn
                 MainLoopConnection{.connection = std::move(connection), .readable = std::move(readable)});
         }
     }
+    if (mainLoop && !inFlight) {
+        takeNews();
+        const auto pass = news.decide(std::chrono::steady_clock::now(), shown.hasShown());
+        if (pass != FrontFolderPass::ask && answerFromNews(pass, answered)) return;
+    }
+    // Once answered, the source that answered is followed, and the news
+    // rule knows the source was read in full.
+    const auto askedAt = std::chrono::steady_clock::now();
+    answered = [this, askedAt, answered = std::move(answered)](const FrontFolderAnswer& answer) {
+        followAnswerer(askedAt);
+        answered(answer);
+    };
     // Only a source known to answer, and answering as the file manager, is
     // asked from here: finding one takes several calls, and the activity
     // manager's answer is checked against the file system.
@@ -286,7 +312,7 @@ void FrontFolderQuery::askFrontFolderOnMainLoop(std::function<void(FrontFolderAn
     const auto ticket = issueTicket();
     if (mainLoop->connection->start(readCallFor(*source))) {
         // The bus has gone, or cannot take the call now: a fresh connection is set up off this thread.
-        mainLoop.reset();
+        dropMainLoop();
         askInBackground(std::move(answered));
         return;
     }
@@ -301,7 +327,7 @@ void FrontFolderQuery::onReadable() {
     auto result = mainLoop->connection->proceed();
     if (!result) return;
     // Spent: dropped from within its own wait, which may be.
-    if (mainLoop->connection->spent()) mainLoop.reset();
+    if (mainLoop->connection->spent()) dropMainLoop();
     if (!inFlight) return;
     auto call = std::move(*inFlight);
     inFlight.reset();
@@ -313,7 +339,7 @@ void FrontFolderQuery::onDeadline() {
     auto call = std::move(*inFlight);
     inFlight.reset();
     // Its reply may still come: the connection is out of step, and goes.
-    mainLoop.reset();
+    dropMainLoop();
     answerOnMainLoop(DbusFailure::timedOut, std::move(call));
 }
 
@@ -368,6 +394,141 @@ void FrontFolderQuery::catchUpUnlessLooking(const std::variant<FrontFolderAnswer
     // here, so that none piles up on the connection between looks.
     const auto* windows = std::get_if<ReplyWindows>(&read);
     if (windowStack && !(windows != nullptr && windows->reply.consultedWindowStack)) windowStack->catchUp();
+}
+
+void FrontFolderQuery::followAnswerer(std::chrono::steady_clock::time_point askedAt) {
+    std::optional<Answerer> answerer;
+    {
+        const std::lock_guard lock{mutex};
+        answerer = lastAnswerer;
+    }
+    if (!answerer) return;
+    // A source answered: it was read in full.
+    news.asked(askedAt);
+    if (!mainLoop || !mainLoop->connection->canStartWithoutWaiting()) return;
+    {
+        const std::lock_guard lock{mutex};
+        lastAnswerer.reset();
+    }
+    if (subscription && subscription->source == answerer->source && subscription->sender == answerer->sender) {
+        return;
+    }
+    auto& connection = *mainLoop->connection;
+    if (subscription) connection.unsubscribe(subscription->rule);
+    subscription.reset();
+    pendingValue.reset();
+    auto rule = changeMatchRule(answerer->source, answerer->sender);
+    if (!connection.subscribe(rule)) {
+        dropMainLoop();
+        return;
+    }
+    const auto followed = connection.followedOwner();
+    subscription = Subscription{.source = answerer->source,
+                                .sender = std::move(answerer->sender),
+                                .rule = std::move(rule),
+                                .fileManagerOwner = followed ? std::string{followed->owner} : std::string{}};
+    news.following(announcesChanges(subscription->source, subscription->sender));
+}
+
+void FrontFolderQuery::checkAnnouncer(FrontFolderSource source, const DbusCallResult& result) {
+    const auto& name = describe(source).announcerName;
+    const auto* reply = std::get_if<DbusMessage>(&result);
+    if (name.empty() || reply == nullptr || !reply->is(DbusMessageType::methodReturn)) return;
+    {
+        const std::lock_guard lock{mutex};
+        if (checkedAnnouncer && checkedAnnouncer->sender == reply->sender) return;
+    }
+    const DbusMethodCall ownerQuery{.destination = kDbusBusName,
+                                    .path = kDbusBusPath,
+                                    .interface = kDbusBusInterface,
+                                    .member = "GetNameOwner",
+                                    .arguments = {std::string{name}},
+                                    .noAutoStart = false};
+    const auto owner = bus.call(ownerQuery, kFileManagerCallTimeout);
+    const auto* ownerReply = std::get_if<DbusMessage>(&owner);
+    if (ownerReply == nullptr) return;
+    bool known = false;
+    if (ownerReply->is(DbusMessageType::methodReturn) && ownerReply->signature == "s") {
+        known = DbusReader{ownerReply->body, ownerReply->bigEndian}.string() == std::string_view{reply->sender};
+    }
+    const std::lock_guard lock{mutex};
+    checkedAnnouncer = Announcer{.sender = reply->sender, .known = known};
+}
+
+bool FrontFolderQuery::announcesChanges(FrontFolderSource source, const std::string& sender) {
+    const auto& description = describe(source);
+    if (!description.announcesChanges || description.announcerName.empty()) return description.announcesChanges;
+    const std::lock_guard lock{mutex};
+    return checkedAnnouncer && checkedAnnouncer->sender == sender && checkedAnnouncer->known;
+}
+
+void FrontFolderQuery::takeNews() {
+    auto signals = mainLoop->connection->takeSignals();
+    if (signals.lost) news.changedWithoutValue();
+    if (subscription) {
+        for (const auto& signal : signals.kept) {
+            auto change = sourceChangeIn(signal, subscription->source, subscription->sender);
+            if (change.kind == SourceChange::Kind::withValue) {
+                pendingValue = std::move(change.value);
+                news.changedWithValue();
+            } else if (change.kind == SourceChange::Kind::withoutValue) {
+                news.changedWithoutValue();
+            }
+        }
+        // The bus's news of the file manager's name, which the connection follows.
+        const auto followed = mainLoop->connection->followedOwner();
+        if (followed && followed->name == kFileManagerName && followed->owner != subscription->fileManagerOwner) {
+            subscription->fileManagerOwner = followed->owner;
+            news.ownerChanged();
+        }
+    }
+    if (!windowStack) return;
+    bool consulted = false;
+    {
+        const std::lock_guard lock{mutex};
+        consulted = lastReply && lastReply->consultedWindowStack;
+    }
+    // Asking the reader takes in the X server's news too.
+    if (!consulted) {
+        windowStack->catchUp();
+    } else if (!windowStack->versionIfUnchanged(subscription ? subscription->fileManagerOwner : std::string{})) {
+        news.frontWindowMayHaveChanged();
+    }
+}
+
+bool FrontFolderQuery::answerFromNews(FrontFolderPass pass, const std::function<void(FrontFolderAnswer)>& answered) {
+    FrontFolderAnswer answer;
+    if (pass == FrontFolderPass::takeValue) {
+        if (!pendingValue || !subscription || !pendingValue->windows) return false;
+        auto value = std::move(*pendingValue);
+        pendingValue.reset();
+        auto locations = normalised(std::move(*value.windows));
+        std::optional<std::string> reportedFront;
+        if (subscription->source == FrontFolderSource::extensionWindows) reportedFront = value.frontWindow.value_or("");
+        const bool consultsWindowStack = windowStack && !reportedFront && windowsWithLocations(locations) > 1;
+        std::optional<X11WindowStackLook> look;
+        if (consultsWindowStack) {
+            // A look that must wait on the X server is left to a pass that asks.
+            look = windowStack->readIfUnchanged(subscription->sender);
+            if (!look) return false;
+        }
+        ReplyWindows windows{.reply = {.sender = subscription->sender,
+                                       .signature = {},
+                                       .bigEndian = false,
+                                       .body = {},
+                                       .consultedWindowStack = consultsWindowStack,
+                                       .windowStackVersion = std::nullopt},
+                             .locations = std::move(locations),
+                             .reportedFront = std::move(reportedFront)};
+        answer = apply(std::move(windows), issueTicket(), look);
+        news.tookValue();
+    } else {
+        const std::lock_guard lock{mutex};
+        answer = answerFor(tracker.lastFront());
+    }
+    // Later, as every answer: never from within the caller's own call.
+    dispatch->async([answered, answer] { answered(answer); });
+    return true;
 }
 
 }  // namespace tvl

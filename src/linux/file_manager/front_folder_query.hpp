@@ -13,7 +13,9 @@
 #include "platform/dispatch.hpp"
 #include "platform/front_folder.hpp"
 #include "linux/dbus/dbus_connection_pool.hpp"
+#include "linux/file_manager/front_folder_news.hpp"
 #include "linux/file_manager/front_folder_source.hpp"
+#include "linux/file_manager/window_properties.hpp"
 #include "linux/file_manager/front_location_tracker.hpp"
 #include "linux/file_manager/shown_folders.hpp"
 #include "linux/file_manager/x11_window_stack_reader.hpp"
@@ -74,7 +76,7 @@ private:
     FrontFolderAnswer choose(ReplyWindows windows, std::uint64_t ticket);
     FrontFolderAnswer apply(ReplyWindows windows, std::uint64_t ticket, const std::optional<X11WindowStackLook>& look);
     // The window stack's version when the last guess drew on it and the X server has reported no change since.
-    std::optional<std::uint64_t> standingWindowStackVersion();
+    std::optional<std::uint64_t> standingWindowStackVersion(const std::string& owner);
     // What the main loop's connection shows: news, or the call's reply.
     void onReadable();
     void onDeadline();
@@ -89,6 +91,17 @@ private:
     void askInBackground(std::function<void(FrontFolderAnswer)> answered);
     void answerInBackground(std::function<FrontFolderAnswer()> work, std::function<void(FrontFolderAnswer)> answered);
     void catchUpUnlessLooking(const std::variant<FrontFolderAnswer, ReplyWindows>& read);
+    // The main loop's connection goes, and what it followed with it.
+    void dropMainLoop();
+    // After a pass that asked at `askedAt`: when a source answered, the news
+    // rule learns it was read in full, and its changes are followed, from its sender.
+    void followAnswerer(std::chrono::steady_clock::time_point askedAt);
+    // Takes in what came since the last pass: the source's changes, the
+    // bus's news of the file manager's owner, the X server's of the windows.
+    void takeNews();
+    // A pass that asks nothing: the value a change came with, or the last
+    // answer. False when it must ask after all.
+    bool answerFromNews(FrontFolderPass pass, const std::function<void(FrontFolderAnswer)>& answered);
 
     ShownFolders& shown;
     // Its own connections, without GLib: every mode asks the file manager,
@@ -126,6 +139,22 @@ private:
     // the extension's object appears with the file manager's first window.
     std::optional<FrontFolderSource> answeringSource;
     std::chrono::steady_clock::time_point answeringSourceFound;
+    // The source and sender of the last reply read, until the main loop follows them.
+    struct Answerer {
+        FrontFolderSource source;
+        std::string sender;
+    };
+    std::optional<Answerer> lastAnswerer;
+    // Whether the sender last asked about is known to announce its changes.
+    struct Announcer {
+        std::string sender;
+        bool known = false;
+    };
+    std::optional<Announcer> checkedAnnouncer;
+    // Asks the bus, once per sender, whether it owns the name of the one
+    // program known to announce `source`'s changes; blocks the calling thread.
+    void checkAnnouncer(FrontFolderSource source, const DbusCallResult& result);
+    bool announcesChanges(FrontFolderSource source, const std::string& sender);
 
     // Touched on the main thread only.
     MainLoopWaits* waits = nullptr;
@@ -139,6 +168,19 @@ private:
     };
     std::unique_ptr<MainLoopConnection> mainLoop;
     std::optional<CallInFlight> inFlight;
+    // The changes followed on the main loop's connection: of which source,
+    // from which sender, by which match rule, and who owned the file
+    // manager's name then.
+    struct Subscription {
+        FrontFolderSource source;
+        std::string sender;
+        std::string rule;
+        std::string fileManagerOwner;
+    };
+    std::optional<Subscription> subscription;
+    FrontFolderNews news;
+    // The whole new state a change came with, until a pass takes it.
+    std::optional<WindowProperties> pendingValue;
 };
 
 }  // namespace tvl

@@ -22,8 +22,10 @@ constexpr std::array<FrontFolderSourceDescription, 3> kSources{{
      .argumentCount = 2,
      .answersAsFileManager = true,
      .announcesChanges = true,
+     .announcerName = "org.gnome.Nautilus",
      .changeInterface = kDbusPropertiesInterface,
-     .changeMember = "PropertiesChanged"},
+     .changeMember = "PropertiesChanged",
+     .changedInterface = kFileManagerInterface},
     {.source = FrontFolderSource::extensionWindows,
      .busName = kFileManagerName,
      .path = kExtensionWindowsPath,
@@ -33,8 +35,10 @@ constexpr std::array<FrontFolderSourceDescription, 3> kSources{{
      .argumentCount = 1,
      .answersAsFileManager = true,
      .announcesChanges = true,
+     .announcerName = {},
      .changeInterface = kDbusPropertiesInterface,
-     .changeMember = "PropertiesChanged"},
+     .changeMember = "PropertiesChanged",
+     .changedInterface = kExtensionWindowsInterface},
     {.source = FrontFolderSource::activityManager,
      .busName = kActivityManagerName,
      .path = kActivityManagerResourcesPath,
@@ -44,8 +48,10 @@ constexpr std::array<FrontFolderSourceDescription, 3> kSources{{
      .argumentCount = 0,
      .answersAsFileManager = false,
      .announcesChanges = true,
+     .announcerName = {},
      .changeInterface = kActivityManagerResourcesInterface,
-     .changeMember = "focusChanged"},
+     .changeMember = "focusChanged",
+     .changedInterface = {}},
 }};
 
 // What a peer answers for an object, interface, method or property it does
@@ -79,5 +85,15 @@ DbusMethodCall readCallFor(FrontFolderSource source) {
 }
 
 bool saysNoSuchSource(std::string_view errorName) { return std::ranges::find(kNoSuchErrors, errorName) != kNoSuchErrors.end(); }
+
+std::string changeMatchRule(FrontFolderSource source, std::string_view sender) {
+    const auto& description = describe(source);
+    std::string rule = "type='signal',sender='";
+    rule.append(sender).append("',path='").append(description.path);
+    rule.append("',interface='").append(description.changeInterface);
+    rule.append("',member='").append(description.changeMember).append("'");
+    if (!description.changedInterface.empty()) rule.append(",arg0='").append(description.changedInterface).append("'");
+    return rule;
+}
 
 }  // namespace tvl

@@ -35,10 +35,15 @@ struct FrontFolderSourceDescription {
     // only from the owner of the file manager's name.
     bool answersAsFileManager;
     // Whether it announces every change of what it answers, and by which
-    // signal on its object.
+    // signal on its object; when `announcerName` is given, only where the
+    // same connection owns that name too (the one program known to).
     bool announcesChanges;
+    std::string_view announcerName;
     std::string_view changeInterface;
     std::string_view changeMember;
+    // The interface whose properties change, where the signal is
+    // PropertiesChanged: its first argument.
+    std::string_view changedInterface;
 };
 
 // Every source, in the order they are tried: the first whose owner does not
@@ -54,5 +59,8 @@ DbusMethodCall readCallFor(FrontFolderSource source);
 // method or property: the next source is then tried. Any other error is a
 // failure of this source.
 bool saysNoSuchSource(std::string_view errorName);
+
+// The match rule for the changes of `source` from `sender`, a unique name.
+std::string changeMatchRule(FrontFolderSource source, std::string_view sender);
 
 }  // namespace tvl

@@ -100,14 +100,22 @@ public:
     // Connected to `display` on its default screen, or nothing.
     static std::unique_ptr<Connection> open(const XcbLibrary& xcb, const std::string& display);
 
-    // The stack, each window's state as set (for every owner), asking only
-    // about what was reported changed since the last read.
-    std::optional<X11WindowStack> read(Deadline deadline);
+    // The stack, each window's state as last read, asking only about what
+    // was reported changed since the last read; current for the windows
+    // that can decide the answer for `owner`.
+    std::optional<X11WindowStack> read(std::string_view owner, Deadline deadline);
     // Takes in what the server has sent since, without waiting; false when the connection is gone.
     bool catchUp();
-    // Whether the last read still holds: nothing it depends on reported changed since.
-    bool holds() const { return atoms && !rootStale && staleWindows == 0; }
-    Held held() const { return {.windows = known.size(), .staleWindows = staleWindows}; }
+    // Whether the last read still holds for `owner`: nothing it depends on reported changed since.
+    bool holds(std::string_view owner) const {
+        return atoms && !rootStale && staleWindows == 0 && owner == watchedFor;
+    }
+    Held held() const {
+        const auto watched = std::ranges::count_if(known, [](const auto& entry) { return entry.second.watched; });
+        return {.windows = known.size(),
+                .watchedWindows = static_cast<std::size_t>(watched),
+                .staleWindows = staleWindows};
+    }
     std::optional<X11ActiveWindowProcess> readActiveProcess(Deadline deadline);
 
 private:
@@ -116,8 +124,11 @@ private:
     std::optional<std::vector<Reply>> properties(std::span<const PropertyRequest> requests, Deadline deadline);
     bool internAtoms(Deadline deadline);
     bool readRootLists(Deadline deadline);
-    // Makes `known` hold exactly the windows listed now, watching the new ones.
+    // Makes `known` hold exactly the windows listed now.
     void followListed();
+    // Watches exactly the windows whose state can decide the answer for
+    // `owner`, marking those it begins to watch stale; whether there were any.
+    bool watchDeciding(std::string_view owner);
     bool readStaleWindows(Deadline deadline);
     X11WindowStack describe() const;
     // What the server reports of `window`'s properties: every change, or none.
@@ -125,16 +136,21 @@ private:
     void take(const xcb_generic_event_t& event);
     void markAllStale();
 
-    // GTK sets the names once, before the window is first shown, and they
-    // are read again only when the server reports a change to them; so is
-    // the state, of the windows that have a bus name (the rest are no file
-    // manager's).
+    // Each listed window's names and state are read once. GTK sets the
+    // names before the window is first shown; the state matters only for
+    // the windows that can decide the answer: the owner's, from the focused
+    // one and the top of the stack down to the first that is not minimised.
+    // Those alone are watched, and read again when the server reports a
+    // change to their names or state: a window that changes other
+    // properties all the time (one loading its contents) costs nothing
+    // unless it is in front.
     struct Known {
         std::string busName;
         std::string objectPath;
         bool hidden = false;
         bool namesStale = true;
         bool stateStale = true;
+        bool watched = false;
     };
     bool isStale(const Known& window) const { return window.namesStale || window.stateStale; }
     void markStale(Known& window, bool names, bool state);
@@ -152,6 +168,8 @@ private:
     std::unordered_map<xcb_window_t, Known> known;
     // How many of `known` are stale.
     std::size_t staleWindows = 0;
+    // The owner whose deciding windows are watched.
+    std::string watchedFor;
 };
 
 struct X11WindowStackReader::PendingConnect {
@@ -270,7 +288,8 @@ void X11WindowStackReader::Connection::take(const xcb_generic_event_t& event) {
         return;
     }
     const auto window = known.find(notice.window);
-    if (window == known.end()) return;
+    // One no longer watched may still have notices on the way.
+    if (window == known.end() || !window->second.watched) return;
     const bool names = notice.atom == atom[uniqueBusName] || notice.atom == atom[windowObjectPath];
     if (names || notice.atom == atom[windowState]) markStale(window->second, names, !names);
 }
@@ -317,17 +336,44 @@ void X11WindowStackReader::Connection::followListed() {
             known.erase(seen);
             return;
         }
-        // Watched before it is read, so that no later change goes unreported.
-        watch(window, true);
         current.emplace(window, Known{});
     };
     for (const auto window : stacking) follow(window);
     if (active) follow(*active);
     // What they no longer list is no longer heard from.
-    for (const auto& [window, seen] : known) watch(window, false);
+    for (const auto& [window, seen] : known) {
+        if (seen.watched) watch(window, false);
+    }
     known = std::move(current);
     staleWindows = static_cast<std::size_t>(
         std::ranges::count_if(known, [&](const auto& entry) { return isStale(entry.second); }));
+}
+
+bool X11WindowStackReader::Connection::watchDeciding(std::string_view owner) {
+    std::vector<xcb_window_t> deciding;
+    // As the matching goes: the focused window, else the topmost of the
+    // owner's; each minimised one passes the choice on to the next.
+    const auto decides = [&](xcb_window_t window) {
+        const auto& seen = known.at(window);
+        if (owner.empty() || seen.busName != owner || seen.objectPath.empty()) return false;
+        deciding.push_back(window);
+        return !seen.hidden;
+    };
+    bool decided = active && decides(*active);
+    for (auto window = stacking.rbegin(); !decided && window != stacking.rend(); ++window) decided = decides(*window);
+    bool began = false;
+    for (auto& [window, seen] : known) {
+        const bool wanted = std::ranges::find(deciding, window) != deciding.end();
+        if (wanted == seen.watched) continue;
+        // Watched before it is read again, so that no later change goes unreported.
+        watch(window, wanted);
+        seen.watched = wanted;
+        if (wanted) {
+            markStale(seen, true, true);
+            began = true;
+        }
+    }
+    return began;
 }
 
 bool X11WindowStackReader::Connection::readStaleWindows(Deadline deadline) {
@@ -349,7 +395,9 @@ bool X11WindowStackReader::Connection::readStaleWindows(Deadline deadline) {
             requests.push_back({window, atom[uniqueBusName], atom[utf8String], unitsFor(kMaxWindowPropertyBytes)});
             requests.push_back({window, atom[windowObjectPath], atom[utf8String], unitsFor(kMaxWindowPropertyBytes)});
         }
-        if (state) requests.push_back({window, atom[windowState], XCB_ATOM_ATOM, static_cast<std::uint32_t>(kMaxWindowStates)});
+        if (state) {
+            requests.push_back({window, atom[windowState], XCB_ATOM_ATOM, static_cast<std::uint32_t>(kMaxWindowStates)});
+        }
         seen.namesStale = false;
         seen.stateStale = false;
     }
@@ -385,7 +433,7 @@ X11WindowStack X11WindowStackReader::Connection::describe() const {
     return stack;
 }
 
-std::optional<X11WindowStack> X11WindowStackReader::Connection::read(Deadline deadline) {
+std::optional<X11WindowStack> X11WindowStackReader::Connection::read(std::string_view owner, Deadline deadline) {
     if (!atoms && !internAtoms(deadline)) return std::nullopt;
     if (!rootWatched) {
         // Asked before the first read of the lists, so no later change goes unreported.
@@ -397,7 +445,14 @@ std::optional<X11WindowStack> X11WindowStackReader::Connection::read(Deadline de
         if (!readRootLists(deadline)) return std::nullopt;
         followListed();
     }
-    if (!readStaleWindows(deadline)) return std::nullopt;
+    watchedFor = owner;
+    // Each round watches at least one more window; most looks need one
+    // round, and one more when the window in front changed. Bounded all the
+    // same, by the windows listed: what changes meanwhile is reported.
+    for (std::size_t round = 0; round <= known.size(); ++round) {
+        if (!readStaleWindows(deadline)) return std::nullopt;
+        if (!watchDeciding(owner)) break;
+    }
     // What came in while the server answered is taken in now rather than kept till the next look.
     if (!catchUp()) return std::nullopt;
     return describe();
@@ -407,11 +462,11 @@ std::optional<X11ActiveWindowProcess> X11WindowStackReader::Connection::readActi
     if (!atoms && !internAtoms(deadline)) return std::nullopt;
     const auto& atom = *atoms;
     const PropertyRequest activeRequest{root, atom[activeWindow], XCB_ATOM_WINDOW, 1};
-    const auto active = properties({&activeRequest, 1}, deadline);
-    if (!active) return std::nullopt;
-    const auto window = wordsIn(active->front(), xcb, XCB_ATOM_WINDOW, 1);
-    if (!window || window->size() != 1 || window->front() == XCB_WINDOW_NONE) return X11ActiveWindowProcess{};
-    const PropertyRequest processRequest{window->front(), atom[windowProcess], XCB_ATOM_CARDINAL, 1};
+    const auto activeReply = properties({&activeRequest, 1}, deadline);
+    if (!activeReply) return std::nullopt;
+    const auto focused = wordsIn(activeReply->front(), xcb, XCB_ATOM_WINDOW, 1);
+    if (!focused || focused->size() != 1 || focused->front() == XCB_WINDOW_NONE) return X11ActiveWindowProcess{};
+    const PropertyRequest processRequest{focused->front(), atom[windowProcess], XCB_ATOM_CARDINAL, 1};
     const auto process = properties({&processRequest, 1}, deadline);
     if (!process) return std::nullopt;
     const auto pid = wordsIn(process->front(), xcb, XCB_ATOM_CARDINAL, 1);
@@ -522,13 +577,13 @@ void X11WindowStackReader::catchUp() {
     if (!connection->catchUp()) connection.reset();
 }
 
-bool X11WindowStackReader::lastHolds() {
+bool X11WindowStackReader::lastHolds(std::string_view owner) {
     if (!connection) return false;
     if (!connection->catchUp()) {
         connection.reset();
         return false;
     }
-    return connection->holds() && last.has_value();
+    return connection->holds(owner) && last.has_value();
 }
 
 std::optional<X11ActiveWindowProcess> X11WindowStackReader::readActiveWindowProcess(std::chrono::milliseconds timeout) {
@@ -544,13 +599,13 @@ std::optional<X11ActiveWindowProcess> X11WindowStackReader::readActiveWindowProc
 
 std::optional<X11WindowStackLook> X11WindowStackReader::readIfUnchanged(std::string_view owner) {
     const Turn turn{*this, std::nullopt};
-    if (!turn.held || !lastHolds()) return std::nullopt;
+    if (!turn.held || !lastHolds(owner)) return std::nullopt;
     return X11WindowStackLook{.stack = forOwner(*last, owner), .version = version};
 }
 
-std::optional<std::uint64_t> X11WindowStackReader::versionIfUnchanged() {
+std::optional<std::uint64_t> X11WindowStackReader::versionIfUnchanged(std::string_view owner) {
     const Turn turn{*this, std::nullopt};
-    if (!turn.held || !lastHolds()) return std::nullopt;
+    if (!turn.held || !lastHolds(owner)) return std::nullopt;
     return version;
 }
 
@@ -567,7 +622,7 @@ std::optional<X11WindowStackLook> X11WindowStackReader::read(std::string_view ow
     if (!turn.held) return std::nullopt;
     if (!connection) connection = connect(deadline);
     if (!connection) return std::nullopt;
-    const auto stack = connection->read(deadline);
+    const auto stack = connection->read(owner, deadline);
     if (!stack) {
         // Out of step, or gone: the next read starts afresh.
         connection.reset();

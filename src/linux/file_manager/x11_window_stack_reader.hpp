@@ -21,9 +21,11 @@ inline constexpr std::size_t kMaxStackedWindows = 512;
 inline constexpr std::size_t kMaxWindowPropertyBytes = 512;
 // A window has a handful of states; a longer list is not read.
 inline constexpr std::size_t kMaxWindowStates = 32;
-// Far more changes than a desktop makes between two looks, even with a
-// window that rewrites a property a thousand times a second.
-inline constexpr std::size_t kMaxEventsPerLook = 16384;
+// Far more notices than a desktop sends between two looks, even with fifty
+// windows loading, each rewriting its size hints dozens of times a second
+// and the window manager answering each; taken in one by one, they cost a
+// look a few milliseconds at most.
+inline constexpr std::size_t kMaxEventsPerLook = 65536;
 // The X server answers in well under a millisecond; a server that takes
 // longer than this is treated as gone for the look.
 inline constexpr std::chrono::milliseconds kWindowStackTimeout{500};
@@ -62,8 +64,9 @@ public:
     // server cannot be reached in that time, or the server's answers make no
     // sense. The server is asked only about what it has reported changed
     // since the last look: the root window's focus and stacking lists, and
-    // of each listed window its two GTK names and its state. Every other
-    // change it reports is dropped as it is taken in.
+    // the two GTK names and the state of the windows that can decide the
+    // answer (each listed window's are read once). Every other change it
+    // reports is dropped as it is taken in.
     std::optional<X11WindowStackLook> read(std::string_view owner,
                                            std::chrono::milliseconds timeout = kWindowStackTimeout);
 
@@ -78,13 +81,14 @@ public:
 
     // The last look's version, when the server has reported no change to its
     // stack since: what readIfUnchanged() would answer, without the stack.
-    std::optional<std::uint64_t> versionIfUnchanged();
+    std::optional<std::uint64_t> versionIfUnchanged(std::string_view owner);
 
     // What the reader keeps between looks, once the server's news is taken
-    // in: the windows last listed (never more, whatever they do), and how
-    // many of them the next look must ask about again.
+    // in: the windows last listed (never more, whatever they do), how many
+    // of them it watches, and how many the next look must ask about again.
     struct Held {
         std::size_t windows = 0;
+        std::size_t watchedWindows = 0;
         std::size_t staleWindows = 0;
     };
     Held held();
@@ -103,7 +107,7 @@ private:
 
     class Turn;
     // Whether the last stack seen still stands, once the server's news is taken in; the caller has the turn.
-    bool lastHolds();
+    bool lastHolds(std::string_view owner);
     X11WindowStackLook lookAt(const X11WindowStack& stack, std::string_view owner);
 
     const std::string display;

@@ -9,6 +9,7 @@
 
 #include "linux/dbus/dbus_message.hpp"
 #include "linux/file_manager/focused_resource_reply.hpp"
+#include "linux/file_manager/source_change.hpp"
 #include "linux/file_manager/window_properties.hpp"
 #include "glib_session/glib_ref.hpp"
 
@@ -28,6 +29,21 @@ DbusMessage sent(GVariant* body, bool bigEndian = false, bool signal = false) {
     g_dbus_message_set_body(message.get(), body);
     g_dbus_message_set_byte_order(message.get(), bigEndian ? G_DBUS_MESSAGE_BYTE_ORDER_BIG_ENDIAN
                                                            : G_DBUS_MESSAGE_BYTE_ORDER_LITTLE_ENDIAN);
+    gsize size = 0;
+    const GlibString blob{reinterpret_cast<gchar*>(
+        g_dbus_message_to_blob(message.get(), &size, G_DBUS_CAPABILITY_FLAGS_NONE, nullptr))};
+    auto parsed = parseDbusMessage({blob.get(), size});
+    EXPECT_TRUE(parsed.has_value());
+    return parsed.value_or(DbusMessage{});
+}
+
+// A signal as `sender` sent it.
+DbusMessage signalFrom(const char* sender, const char* path, const char* interface, const char* member,
+                       GVariant* body) {
+    const auto message = GlibRef<GDBusMessage>::adopt(g_dbus_message_new_signal(path, interface, member));
+    g_dbus_message_set_serial(message.get(), 5);
+    g_dbus_message_set_sender(message.get(), sender);
+    g_dbus_message_set_body(message.get(), body);
     gsize size = 0;
     const GlibString blob{reinterpret_cast<gchar*>(
         g_dbus_message_to_blob(message.get(), &size, G_DBUS_CAPABILITY_FLAGS_NONE, nullptr))};
@@ -115,6 +131,80 @@ TEST(FocusedResource, ReadsTheURIFromTheReplyAndTheSignalAndNothingElse) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(focusedResourceFrom(row.message), row.expected);
+    }
+}
+
+GVariant* propertiesChanged(const char* interface, const std::vector<std::pair<const char*, GVariant*>>& changed,
+                            std::vector<const char*> invalidated = {}) {
+    GVariantBuilder values;
+    g_variant_builder_init(&values, G_VARIANT_TYPE("a{sv}"));
+    for (const auto& [name, value] : changed) g_variant_builder_add(&values, "{sv}", name, value);
+    invalidated.push_back(nullptr);
+    return g_variant_new("(sa{sv}^as)", interface, &values, invalidated.data());
+}
+
+TEST(SourceChange, TakesOnlyTheSourcesOwnChangesFromItsSenderWithTheirValueWhenWhole) {
+    using enum SourceChange::Kind;
+    constexpr const char* kOwner = ":1.9";
+    constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+    constexpr const char* kFiles = "/org/freedesktop/FileManager1";
+    constexpr const char* kExtension = "/io/github/tovelin/Tovelin/FileManagerWindows";
+    constexpr const char* kExtensionInterface = "io.github.tovelin.Tovelin.FileManagerWindows1";
+    const auto windows = [] { return windowsValue(kWindows); };
+    struct Row {
+        const char* name;
+        FrontFolderSource source;
+        DbusMessage signal;
+        SourceChange::Kind expected;
+    };
+    const Row rows[] = {
+        {"the window list with its value", FrontFolderSource::openWindowsProperty,
+         signalFrom(kOwner, kFiles, kProperties, "PropertiesChanged",
+                    propertiesChanged("org.freedesktop.FileManager1", {{"OpenWindowsWithLocations", windows()}})),
+         withValue},
+        {"the window list invalidated", FrontFolderSource::openWindowsProperty,
+         signalFrom(kOwner, kFiles, kProperties, "PropertiesChanged",
+                    propertiesChanged("org.freedesktop.FileManager1", {}, {"OpenWindowsWithLocations"})),
+         withoutValue},
+        {"from another connection", FrontFolderSource::openWindowsProperty,
+         signalFrom(":1.10", kFiles, kProperties, "PropertiesChanged",
+                    propertiesChanged("org.freedesktop.FileManager1", {{"OpenWindowsWithLocations", windows()}})),
+         none},
+        {"for another object", FrontFolderSource::openWindowsProperty,
+         signalFrom(kOwner, "/org/freedesktop/FileManager1/other", kProperties, "PropertiesChanged",
+                    propertiesChanged("org.freedesktop.FileManager1", {{"OpenWindowsWithLocations", windows()}})),
+         none},
+        {"for another interface", FrontFolderSource::openWindowsProperty,
+         signalFrom(kOwner, kFiles, kProperties, "PropertiesChanged",
+                    propertiesChanged("org.example.Other", {{"OpenWindowsWithLocations", windows()}})),
+         none},
+        {"a window list of another type", FrontFolderSource::openWindowsProperty,
+         signalFrom(kOwner, kFiles, kProperties, "PropertiesChanged",
+                    propertiesChanged("org.freedesktop.FileManager1",
+                                      {{"OpenWindowsWithLocations", g_variant_new_string("/w/1")}})),
+         withoutValue},
+        {"the extension's windows and front window", FrontFolderSource::extensionWindows,
+         signalFrom(kOwner, kExtension, kProperties, "PropertiesChanged",
+                    propertiesChanged(kExtensionInterface, {{"OpenWindowsWithLocations", windows()},
+                                                            {"FrontWindow", g_variant_new_string("/w/1")}})),
+         withValue},
+        {"the extension's front window alone", FrontFolderSource::extensionWindows,
+         signalFrom(kOwner, kExtension, kProperties, "PropertiesChanged",
+                    propertiesChanged(kExtensionInterface, {{"FrontWindow", g_variant_new_string("/w/1")}})),
+         withoutValue},
+        {"the activity manager's focus", FrontFolderSource::activityManager,
+         signalFrom(kOwner, "/SLC", "org.kde.ActivityManager.SLC", "focusChanged",
+                    g_variant_new("(sss)", "file:///a", "inode/directory", "a")),
+         withoutValue},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto change = sourceChangeIn(row.signal, row.source, kOwner);
+        EXPECT_EQ(change.kind, row.expected);
+        EXPECT_EQ(change.value.has_value(), row.expected == withValue);
+        if (change.value) {
+            EXPECT_EQ(change.value->windows, kWindows);
+        }
     }
 }
 

@@ -18,7 +18,9 @@ constexpr std::uint32_t kUtf8 = 300;
 // padded to 4 bytes and counted in `length`, in memory aligned as libxcb's.
 struct Reply {
     std::vector<std::uint32_t> units;
-    const xcb_get_property_reply_t& get() const { return *reinterpret_cast<const xcb_get_property_reply_t*>(units.data()); }
+    const xcb_get_property_reply_t& get() const {
+        return *reinterpret_cast<const xcb_get_property_reply_t*>(units.data());
+    }
 };
 
 Reply reply(std::uint8_t format, std::uint32_t type, std::string value, std::uint32_t items,
