@@ -411,6 +411,11 @@ TEST_P(FileManagerExtension, TovelinFollowsTheFrontWindowAndReturnsToItsWindow) 
     navigate("Delta");
     ASSERT_TRUE(remembers("Delta"));
     EXPECT_TRUE(returnsTo("Delta", 2));
+    // Back to the first tab and on to the second again: a switch alone is followed.
+    xdotool({"key", "--clearmodifiers", "ctrl+Page_Up"});
+    ASSERT_TRUE(remembers("Bravo"));
+    xdotool({"key", "--clearmodifiers", "ctrl+Page_Down"});
+    ASSERT_TRUE(remembers("Delta"));
 
     // Tovelin stopped, the other program in front: the next start returns to
     // the remembered folder by bringing its window forward.

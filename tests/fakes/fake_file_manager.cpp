@@ -628,7 +628,6 @@ int main(int argc, char** argv) {
     fake.activityManagerIntrospection =
         GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kActivityManagerIntrospection, nullptr));
 
-    fake.announced = "";
     g_timeout_add(20, announceChanges, &fake);
     return tvl::test::serveName(kName, onBusAcquired, &fake);
 }

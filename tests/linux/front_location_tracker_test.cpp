@@ -156,6 +156,33 @@ TEST(FrontLocationTracker, TheDesktopsFrontWindowWinsOverTheGuess) {
     }
 }
 
+// A source that lists each window's shown tab first says which tab is in
+// front: switching back to a tab, which changes nothing else, is followed.
+TEST(FrontLocationTracker, ASourceThatListsTheShownTabFirstIsTakenAtItsWord) {
+    using Tabs = FrontLocationTracker::Tabs;
+    const std::vector<FileManagerWindow> firstTab{{"/w/2", {"file:///b"}}, {"/w/1", {"file:///a", "file:///t"}}};
+    const std::vector<FileManagerWindow> secondTab{{"/w/2", {"file:///b"}}, {"/w/1", {"file:///t", "file:///a"}}};
+    const std::vector<FileManagerWindow> noLocation{{"/w/2", {"file:///b"}}, {"/w/1", {}}};
+    struct Step {
+        const std::vector<FileManagerWindow>& windows;
+        std::optional<std::string> frontWindow;
+        std::optional<std::string> front;
+    };
+    const Step steps[] = {
+        {firstTab, "/w/1", "file:///a"},
+        {secondTab, "/w/1", "file:///t"},
+        {firstTab, "/w/1", "file:///a"},
+        {firstTab, "/w/2", "file:///b"},
+        {noLocation, "/w/1", "file:///b"},
+    };
+    FrontLocationTracker tracker;
+    int number = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE("step " + std::to_string(++number));
+        EXPECT_EQ(tracker.front(step.windows, std::nullopt, step.frontWindow, Tabs::shownFirst), step.front);
+    }
+}
+
 std::string location(int number) { return "file:///home/user/projects/folder-" + std::to_string(number); }
 
 // The change is found however far down the list it is, among windows or

@@ -195,11 +195,12 @@ private:
     }
 
     // Every call goes out through here: one time-out, and cancelled with the workspace.
-    static void send(std::unique_ptr<Request> request, GDBusMessage* message, Step next) {
+    static void send(std::unique_ptr<Request> request, GDBusMessage* message, Step next, bool activates = false) {
         request->next = next;
         GDBusConnection* bus = request->bus.get();
         GCancellable* cancellable = request->whileWorkspaceLives.get();
-        const auto timeout = static_cast<gint>(request->workspace.timing.callTimeout.count());
+        const auto& timing = request->workspace.timing;
+        const auto timeout = static_cast<gint>((activates ? timing.activationTimeout : timing.callTimeout).count());
         g_dbus_connection_send_message_with_reply(bus, message, G_DBUS_SEND_MESSAGE_FLAGS_NONE, timeout, nullptr,
                                                   cancellable, onReply, request.release());
     }
@@ -442,7 +443,8 @@ private:
             request->owner.empty()
                 ? methodCall(kFileManagerName, kFileManagerPath, kFileManagerInterface, "ShowFolders", body)
                 : ownerCall(request->owner, kFileManagerPath, kFileManagerInterface, "ShowFolders", body);
-        send(std::move(request), message.get(), checkShown);
+        const bool activates = request->owner.empty();
+        send(std::move(request), message.get(), checkShown, activates);
     }
 
     static void checkShown(std::unique_ptr<Request> request, GDBusMessage* reply) {

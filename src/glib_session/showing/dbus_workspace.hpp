@@ -17,6 +17,10 @@ struct DbusWorkspaceTiming {
     // Each call. A file manager this late may still show the folder, so
     // nothing else is tried after it: that would be a second window.
     std::chrono::milliseconds callTimeout{5000};
+    // A call that D-Bus activation delivers: the file manager it starts may
+    // take a while to come up on a busy machine, and the bus itself answers
+    // with an error when the start fails (by its own limit, 25 s by default).
+    std::chrono::milliseconds activationTimeout{30000};
     // A search for the file manager's application name that could not finish
     // (a crowded bus, answers that did not come from the bus) is made again
     // for the same file manager no sooner than this.

@@ -249,7 +249,12 @@ FrontFolderAnswer FrontFolderQuery::choose(ReplyWindows windows, std::uint64_t t
 FrontFolderAnswer FrontFolderQuery::apply(ReplyWindows windows, std::uint64_t ticket,
                                           const std::optional<X11WindowStackLook>& look) {
     std::optional<std::string> frontWindow;
-    if (windows.reportedFront && !windows.reportedFront->empty()) frontWindow = *windows.reportedFront;
+    // Our extension names the window in front and lists each window's shown tab first.
+    auto tabs = FrontLocationTracker::Tabs::unordered;
+    if (windows.reportedFront && !windows.reportedFront->empty()) {
+        frontWindow = *windows.reportedFront;
+        tabs = FrontLocationTracker::Tabs::shownFirst;
+    }
     if (look) {
         frontWindow = frontFileManagerWindow(look->stack, windows.reply.sender, windows.locations);
         windows.reply.windowStackVersion = look->version;
@@ -261,7 +266,7 @@ FrontFolderAnswer FrontFolderQuery::apply(ReplyWindows windows, std::uint64_t ti
     lastReply = std::move(windows.reply);
     std::optional<ShownLocation> shownLocation;
     if (auto folder = shown.takeShown()) shownLocation = normalised(std::move(*folder));
-    return answerFor(tracker.front(std::move(windows.locations), std::move(shownLocation), frontWindow));
+    return answerFor(tracker.front(std::move(windows.locations), std::move(shownLocation), frontWindow, tabs));
 }
 
 void FrontFolderQuery::waitOnMainLoop(MainLoopWaits* mainLoopWaits, Dispatch* queues) {
@@ -483,15 +488,16 @@ void FrontFolderQuery::takeNews() {
         }
     }
     if (!windowStack) return;
-    bool consulted = false;
+    // The owner whose windows the last guess looked at, when it did.
+    std::optional<std::string> consultedFor;
     {
         const std::lock_guard lock{mutex};
-        consulted = lastReply && lastReply->consultedWindowStack;
+        if (lastReply && lastReply->consultedWindowStack) consultedFor = lastReply->sender;
     }
     // Asking the reader takes in the X server's news too.
-    if (!consulted) {
+    if (!consultedFor) {
         windowStack->catchUp();
-    } else if (!windowStack->versionIfUnchanged(subscription ? subscription->fileManagerOwner : std::string{})) {
+    } else if (!windowStack->versionIfUnchanged(*consultedFor)) {
         news.frontWindowMayHaveChanged();
     }
 }

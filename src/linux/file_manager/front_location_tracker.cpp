@@ -57,12 +57,16 @@ std::optional<std::string> FrontLocationTracker::guess(std::span<const FileManag
 
 std::optional<std::string> FrontLocationTracker::front(std::vector<FileManagerWindow> windows,
                                                        std::optional<ShownLocation> shown,
-                                                       const std::optional<std::string>& frontWindow) {
+                                                       const std::optional<std::string>& frontWindow, Tabs tabs) {
     if (shown && shown->windowsAfter) previous.emplace(std::move(*shown->windowsAfter));
     std::optional<std::string> chosen;
     if (frontWindow) {
         const auto window = std::ranges::find(windows, *frontWindow, &FileManagerWindow::id);
-        if (window != windows.end()) chosen = guess({&*window, 1}, shown);
+        if (window != windows.end() && tabs == Tabs::shownFirst && !window->locations.empty()) {
+            chosen = window->locations.front();
+        } else if (window != windows.end()) {
+            chosen = guess({&*window, 1}, shown);
+        }
     }
     if (!chosen) chosen = guess(windows, shown);
     previous.emplace(std::move(windows));

@@ -41,10 +41,14 @@ public:
     // when it is open and nothing else has changed. A change does win over
     // it: after a return the user goes on from the folder shown.
     // `frontWindow` is the key of the window the desktop says is in front,
-    // where it can tell. It does not say which of that window's tabs is
-    // active, so the same guess then picks among that window's locations.
+    // where it can tell. The desktop does not say which of that window's tabs
+    // is active, so the same guess then picks among that window's locations;
+    // a source that lists each window's shown tab first (`tabs`) does say,
+    // and its first location is the answer.
+    enum class Tabs { unordered, shownFirst };
     std::optional<std::string> front(std::vector<FileManagerWindow> windows, std::optional<ShownLocation> shown,
-                                     const std::optional<std::string>& frontWindow = std::nullopt);
+                                     const std::optional<std::string>& frontWindow = std::nullopt,
+                                     Tabs tabs = Tabs::unordered);
 
     // The answer of the last call to front(), unchanged.
     const std::optional<std::string>& lastFront() const { return answer; }
