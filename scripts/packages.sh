@@ -22,7 +22,10 @@ install_packages() {
         return
     fi
     apt-get update -q >/dev/null || true
-    if ! DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+    # Only what is needed: a Recommends can bring a display manager, network
+    # daemons and a sound server, with their services enabled.
+    if ! DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends \
+        "${missing[@]}"; then
         echo "Could not install ${missing[*]}." >&2
         [ "$need" = optional ]
         return
@@ -34,6 +37,9 @@ install_packages() {
 # time, on X; libwayland-dev (with its scanner) for the client that ends an unused startup on Wayland.
 build_packages=(cmake ninja-build g++ pkg-config libutf8proc-dev libglib2.0-dev libdbusmenu-glib-dev librsvg2-bin
                 libgdk-pixbuf-2.0-dev libxcb1-dev libwayland-dev)
+# What `cpack -G DEB` needs besides the build: dpkg-shlibdeps computes the
+# dependencies, and it reads the binaries with `file`.
+package_packages=(dpkg-dev file)
 # The file managers' extensions, each built only where its development files are.
 optional_build_packages=(libgtk-3-dev libnemo-extension-dev libcaja-extension-dev libthunarx-3-dev)
 # gdbus, with which the run command sees whether Tovelin already runs.
@@ -42,13 +48,17 @@ test_packages=(libgtest-dev libgmock-dev dbus-daemon desktop-file-utils libglib2
 # The macOS layer's syntax check against GNUstep's headers, and its property lists.
 macos_check_packages=(clang libc++-dev libgnustep-base-dev libgnustep-gui-dev gnustep-make libblocksruntime-dev
                       libxml2-utils)
-optional_test_packages=(nautilus xvfb scrot xdotool imagemagick lintian bindfs "${macos_check_packages[@]}")
+# bindfs, for a data folder on FUSE, mounts with either FUSE; fuse3's fusermount3 unmounts it.
+optional_test_packages=(nautilus xvfb scrot xdotool imagemagick lintian "${package_packages[@]}" bindfs fuse3
+                        "${macos_check_packages[@]}")
 # A real notification server for the notice's end-to-end test.
 optional_test_packages+=(dunst)
 # A GTK menu bar that reads the exported menu model, as a global menu does.
 optional_test_packages+=(python3-gi gir1.2-gtk-3.0)
-# A real tray panel, for the icon as a host draws it.
-optional_test_packages+=(xfce4-panel)
+# A real tray panel, for the icon as a host draws it; GTK draws a symbolic
+# icon from SVG through gdk-pixbuf's SVG loader (librsvg2-common), which GTK
+# only recommends.
+optional_test_packages+=(xfce4-panel librsvg2-common)
 # A real GNOME Shell, headless on Wayland, for the focus test; gjs draws the
 # window in front of the file manager's.
 optional_test_packages+=(gnome-shell gjs)

@@ -25,6 +25,7 @@ namespace tvl::e2e {
 namespace {
 
 // Longer than the program waits for any one call to the file manager.
+constexpr auto kShowTimeOut = 5000ms;
 constexpr auto kPastShowTimeOut = 6500ms;
 
 // The calls of the triggers under test, over the test's own connection.
@@ -205,6 +206,7 @@ TEST_F(TokensToTheFileManager, ASilentFileManagerAndABurstOfShowsNeverWedgeThePr
     const auto remembered = folder("remembered");
     remember(remembered);
     fake.control("show-folders hang\n");
+    const auto started = std::chrono::steady_clock::now();
     auto& tovelin = start();
     ASSERT_TRUE(waitForSaid("Open startup= token=")) << tovelin.standardError();
 
@@ -213,6 +215,9 @@ TEST_F(TokensToTheFileManager, ASilentFileManagerAndABurstOfShowsNeverWedgeThePr
         ASSERT_TRUE(client.activateAction("open-last"));
         client.activate();
     }
+    // On a machine slow enough that the burst outlasts a show's time-out, a
+    // show timed out makes room for one more of its kind.
+    const auto mostOfEach = 1U + static_cast<std::size_t>((std::chrono::steady_clock::now() - started) / kShowTimeOut);
     const auto owner = client.nameOwner(kProgramName);
     EXPECT_TRUE(raw.ping(owner));
     std::this_thread::sleep_for(kPastShowTimeOut);
@@ -224,13 +229,15 @@ TEST_F(TokensToTheFileManager, ASilentFileManagerAndABurstOfShowsNeverWedgeThePr
     EXPECT_EQ(fake.process().standardOutput().find("ShowFolders"), std::string::npos) << said;
     std::size_t opens = 0;
     for (std::size_t at = said.find("Open "); at != std::string::npos; at = said.find("Open ", at + 1)) ++opens;
-    EXPECT_EQ(opens, 1U) << said;
+    EXPECT_GE(opens, 1U) << said;
+    EXPECT_LE(opens, mostOfEach) << said;
     std::size_t newWindows = 0;
     for (std::size_t at = said.find("ActivateAction new-window"); at != std::string::npos;
          at = said.find("ActivateAction new-window", at + 1)) {
         ++newWindows;
     }
-    EXPECT_EQ(newWindows, 1U) << said;
+    EXPECT_GE(newWindows, 1U) << said;
+    EXPECT_LE(newWindows, mostOfEach) << said;
     EXPECT_EQ(tovelin.terminate(5s), std::optional{0});
 }
 

@@ -14,7 +14,8 @@ namespace {
 
 constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
 constexpr const char* kFileManagerPath = "/org/freedesktop/FileManager1";
-constexpr int kCallTimeoutMs = 5000;
+// D-Bus's own default: a peer slow on a loaded machine is not taken for one that never answers.
+constexpr int kCallTimeoutMs = 25000;
 
 GlibRef<GVariant> call(GDBusConnection* connection, const char* name, const char* path, const char* interface,
                        const char* method, GVariant* parameters, const GVariantType* replyType) {

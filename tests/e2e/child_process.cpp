@@ -78,19 +78,24 @@ ChildProcess::ChildProcess(Options options) {
 
 ChildProcess::~ChildProcess() {
     if (pid > 0) {
-        // The whole group: whatever the program started goes with it.
+        // The whole group: whatever the program started goes with it. The
+        // leader, left unreaped until now, keeps the group's id from being
+        // handed to another program's group.
         ::kill(-pid, SIGKILL);
-        if (!status) reap(true);
+        int raw = 0;
+        ::waitpid(pid, &raw, 0);
     }
 }
 
+// Notes the exit without reaping: only the destructor reaps, after it has
+// signalled the group.
 bool ChildProcess::reap(bool block) {
     if (pid <= 0) return true;
     if (status) return true;
-    int raw = 0;
-    const pid_t done = ::waitpid(pid, &raw, block ? 0 : WNOHANG);
-    if (done != pid) return false;
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    siginfo_t info{};
+    const int options = WEXITED | WNOWAIT | (block ? 0 : WNOHANG);
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, options) != 0 || info.si_pid != pid) return false;
+    status = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "e2e/programs.hpp"
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
+#include "e2e/window_search.hpp"
 #include "e2e/xvfb_display.hpp"
 #include "support/temporary_directory.hpp"
 
@@ -96,11 +97,7 @@ protected:
 
     // The file manager's windows whose title names `folder`'s last component.
     std::size_t windowsNamed(const std::string& name) {
-        const auto found = runToEnd(
-            {.arguments = {"xdotool", "search", "--onlyvisible", "--name", name}, .environment = environment(),
-             .passAsFd3 = -1},
-            10s);
-        return static_cast<std::size_t>(std::count(found.out.begin(), found.out.end(), '\n'));
+        return windowsFound(environment(), {"--onlyvisible", "--name", name}).size();
     }
 
     void TearDown() override {

@@ -61,12 +61,12 @@ protected:
         using Shown = std::pair<std::string, std::string>;
         for (const auto& [path, title] : {Shown{home(), kHomeTitle}, Shown{remembered, rememberedTitle}}) {
             ASSERT_TRUE(session->bus().showFolder(fileUri(path)));
-            ASSERT_TRUE(waitFor([&] { return hasWindow(title); }, 10s)) << title << ": " << nautilus->standardError();
+            ASSERT_TRUE(waitFor([&] { return hasWindow(title); }, 30s)) << title << ": " << nautilus->standardError();
         }
         remember(remembered);
 
         front = startOtherProgram(root.path(), kFrontTitle, session->environment());
-        ASSERT_TRUE(waitFor([&] { return hasWindow(kFrontTitle); }, 10s)) << front->standardError();
+        ASSERT_TRUE(waitFor([&] { return hasWindow(kFrontTitle); }, 30s)) << front->standardError();
     }
 
     std::string home() const { return session->environment().value("HOME"); }
@@ -125,7 +125,7 @@ protected:
     bool quitProgram() {
         if (!session->bus().hasOwner(kProgramName)) return true;
         return session->bus().activateAction("quit") &&
-               waitFor([&] { return !session->bus().hasOwner(kProgramName); }, 10s);
+               waitFor([&] { return !session->bus().hasOwner(kProgramName); }, 30s);
     }
 
     struct Trigger {
@@ -147,7 +147,7 @@ protected:
         const auto startupsBefore = session->startupsInProgress();
         ASSERT_TRUE(trigger.run());
         const Window expected{trigger.focused, kFileManagerClass};
-        EXPECT_TRUE(waitFor([&] { return session->focusedWindow() == expected; }, 10s))
+        EXPECT_TRUE(waitFor([&] { return session->focusedWindow() == expected; }, 30s))
             << "focused: " << session->focusedWindow().value_or(Window{"(none)", ""}).title;
         EXPECT_EQ(fileManagerWindows(), windowsBefore + (trigger.opensWindow ? 1 : 0));
         EXPECT_EQ(readyBanners(), bannersBefore);
@@ -201,7 +201,7 @@ TEST_F(GnomeShellFocus, AnActionStartsTheProgramAndOpensOnlyItsOwnWindow) {
         if (newWindow) {
             // Were the start's own return run as well, it would open this window again.
             ASSERT_TRUE(session->close(rememberedTitle));
-            ASSERT_TRUE(waitFor([&] { return !hasWindow(rememberedTitle); }, 10s));
+            ASSERT_TRUE(waitFor([&] { return !hasWindow(rememberedTitle); }, 30s));
         }
         expectFocusAfter({action, [&] { return actionFromCommandLine(action); },
                           newWindow ? kHomeTitle : rememberedTitle, newWindow});

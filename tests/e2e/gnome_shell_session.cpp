@@ -158,7 +158,8 @@ bool GnomeShellSession::start(const Environment& base, const std::string& share)
             return evaluate("Main.layoutManager._startingUp ? 'starting'"
                             " : (Main.overview.hide(), Main.overview.visible ? 'overview' : 'ready')") == "ready";
         },
-        30s);
+        // Seconds alone, far longer on a machine busy with other work.
+        120s);
     if (!ready || !shell->running()) {
         problem = "GNOME Shell did not come up: " + shell->standardError();
         return false;

@@ -108,11 +108,10 @@ TEST_F(MainMenu, AFloodOfNewWindowRequestsOpensOneWindowPerInterval) {
     // Answered after every request before it was handled, on the same connection.
     ASSERT_TRUE(client.actionNames().has_value());
     const auto handled = std::chrono::steady_clock::now() - sent;
-    // Each show asked for went to the file manager before that answer; its answer to a
-    // query of ours comes after it has taken them all.
-    ASSERT_TRUE(client.openWindows().has_value());
     const auto intervals = static_cast<std::size_t>(handled / kDebounceInterval);
-    EXPECT_GE(fake.shownUris().size(), 2U);
+    // Each show accepted finds the file manager with calls of its own, which
+    // may end after that answer: the first is waited for.
+    EXPECT_TRUE(waitFor([&] { return fake.shownUris().size() >= 2U; }, 10s)) << tovelin.standardError();
     EXPECT_LE(fake.shownUris().size(), 2U + intervals) << "the launch's, then one per interval";
 }
 

@@ -80,7 +80,7 @@ protected:
 
     void stopNautilus() {
         nautilus->terminate(10s);
-        ASSERT_TRUE(waitFor([&] { return !client.hasOwner(kFileManagerName); }, 10s));
+        ASSERT_TRUE(waitFor([&] { return !client.hasOwner(kFileManagerName); }, 30s));
     }
 
     bool nautilusShows(const std::string& folder) {
@@ -124,10 +124,10 @@ TEST_F(NautilusOnXvfb, ProbeTrackingAndReturnFollowTheRealFileManager) {
     const auto second = folder("second \u4E2D");
     startNautilus();
     ASSERT_TRUE(client.showFolder(fileUri(first)));
-    ASSERT_TRUE(waitFor([&] { return nautilusShows(first); }, 10s)) << nautilus->standardError();
+    ASSERT_TRUE(waitFor([&] { return nautilusShows(first); }, 30s)) << nautilus->standardError();
 
     const auto probe = runToEnd(
-        {.arguments = {kTovelinProgram, "--probe-finder"}, .environment = environment(), .passAsFd3 = -1}, 10s);
+        {.arguments = {kTovelinProgram, "--probe-finder"}, .environment = environment(), .passAsFd3 = -1}, 30s);
     EXPECT_EQ(probe.status, std::optional{0});
     EXPECT_EQ(probe.out, "FINDER_PATH=" + first + "/\n");
     EXPECT_EQ(probe.err, "");
@@ -136,9 +136,9 @@ TEST_F(NautilusOnXvfb, ProbeTrackingAndReturnFollowTheRealFileManager) {
         // No remembered folder: the front one is opened and saved; then a
         // navigation (another folder shown) is followed.
         ChildProcess tovelin{{.arguments = {kTovelinProgram}, .environment = environment(), .passAsFd3 = -1}};
-        ASSERT_TRUE(waitFor([&] { return saved() == first + "/\n"; }, 10s)) << tovelin.standardError();
+        ASSERT_TRUE(waitFor([&] { return saved() == first + "/\n"; }, 30s)) << tovelin.standardError();
         ASSERT_TRUE(client.showFolder(fileUri(second)));
-        EXPECT_TRUE(waitFor([&] { return saved() == second + "/\n"; }, 10s));
+        EXPECT_TRUE(waitFor([&] { return saved() == second + "/\n"; }, 30s));
         tovelin.terminate(5s);
         EXPECT_EQ(tovelin.standardOutput(), "");
         EXPECT_EQ(tovelin.standardError(), "");
@@ -149,7 +149,7 @@ TEST_F(NautilusOnXvfb, ProbeTrackingAndReturnFollowTheRealFileManager) {
     startNautilus();
     ASSERT_FALSE(nautilusShows(second));
     ChildProcess tovelin{{.arguments = {kTovelinProgram}, .environment = environment(), .passAsFd3 = -1}};
-    EXPECT_TRUE(waitFor([&] { return nautilusShows(second); }, 10s)) << tovelin.standardError();
+    EXPECT_TRUE(waitFor([&] { return nautilusShows(second); }, 30s)) << tovelin.standardError();
     tovelin.terminate(5s);
     EXPECT_EQ(tovelin.standardError(), "");
 }
@@ -162,10 +162,10 @@ TEST_F(NautilusOnXvfb, TrackingFollowsAWindowOpenedBeforeTheFirstTick) {
 
     const auto started = std::chrono::steady_clock::now();
     ChildProcess tovelin{{.arguments = {kTovelinProgram}, .environment = environment(), .passAsFd3 = -1}};
-    ASSERT_TRUE(waitFor([&] { return nautilusShows(remembered); }, 10s)) << tovelin.standardError();
+    ASSERT_TRUE(waitFor([&] { return nautilusShows(remembered); }, 30s)) << tovelin.standardError();
     // The user opens another folder in a new window at once.
     ASSERT_TRUE(client.showFolder(fileUri(other)));
-    ASSERT_TRUE(waitFor([&] { return nautilusShows(other); }, 10s)) << nautilus->standardError();
+    ASSERT_TRUE(waitFor([&] { return nautilusShows(other); }, 30s)) << nautilus->standardError();
     if (std::chrono::steady_clock::now() - started >= kTick) {
         tovelin.terminate(5s);
         GTEST_SKIP() << "the file manager took too long: the new window came after the first tracking tick";
@@ -190,13 +190,13 @@ TEST_F(NautilusOnXvfb, TrackingFollowsTheWindowTheUserFocusesWithoutNavigating) 
     // folder. Done before the user's windows, so that it cannot raise one of
     // them after the user has focused another.
     ChildProcess tovelin{{.arguments = {kTovelinProgram}, .environment = environment(), .passAsFd3 = -1}};
-    ASSERT_TRUE(waitFor([&] { return nautilusShows(root / "home"); }, 10s)) << tovelin.standardError();
+    ASSERT_TRUE(waitFor([&] { return nautilusShows(root / "home"); }, 30s)) << tovelin.standardError();
     ASSERT_TRUE(client.showFolder(fileUri(older)));
-    ASSERT_TRUE(waitFor([&] { return nautilusShows(older); }, 10s)) << nautilus->standardError();
+    ASSERT_TRUE(waitFor([&] { return nautilusShows(older); }, 30s)) << nautilus->standardError();
     ASSERT_TRUE(client.showFolder(fileUri(newer)));
-    ASSERT_TRUE(waitFor([&] { return nautilusShows(newer); }, 10s)) << nautilus->standardError();
+    ASSERT_TRUE(waitFor([&] { return nautilusShows(newer); }, 30s)) << nautilus->standardError();
     std::uint32_t olderWindow = 0;
-    ASSERT_TRUE(waitFor([&] { return (olderWindow = windowShowing(older)) != 0; }, 10s));
+    ASSERT_TRUE(waitFor([&] { return (olderWindow = windowShowing(older)) != 0; }, 30s));
     // The newest window, in front, is followed.
     ASSERT_TRUE(waitFor([&] { return saved() == newer + "/\n"; }, 2 * kTick + 2s)) << saved().value_or("(no file)");
 
@@ -217,12 +217,12 @@ TEST_F(NautilusOnXvfb, WithoutAWindowManagerTheWindowThatChangedLastStaysInFront
     const auto newer = folder("Newer");
     startNautilus();
     ASSERT_TRUE(client.showFolder(fileUri(older)));
-    ASSERT_TRUE(waitFor([&] { return nautilusShows(older); }, 10s)) << nautilus->standardError();
+    ASSERT_TRUE(waitFor([&] { return nautilusShows(older); }, 30s)) << nautilus->standardError();
     ASSERT_TRUE(client.showFolder(fileUri(newer)));
-    ASSERT_TRUE(waitFor([&] { return nautilusShows(newer); }, 10s)) << nautilus->standardError();
+    ASSERT_TRUE(waitFor([&] { return nautilusShows(newer); }, 30s)) << nautilus->standardError();
 
     ChildProcess tovelin{{.arguments = {kTovelinProgram}, .environment = environment(), .passAsFd3 = -1}};
-    ASSERT_TRUE(waitFor([&] { return saved() == newer + "/\n"; }, 10s)) << saved().value_or("(no file)");
+    ASSERT_TRUE(waitFor([&] { return saved() == newer + "/\n"; }, 30s)) << saved().value_or("(no file)");
     // The keyboard focus moves to the older window, but nothing says so in
     // the window manager's terms: the rule of the last change stands.
     const auto focused = runToEnd(

@@ -144,8 +144,11 @@ TEST_F(PermissionNotice, AClickOnItOrOnItsButtonClosesItAndStartsNothing) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const auto before = noticesShown();
+        const auto shownBefore = fake.shownUris().size();
         auto& tovelin = start();
         ASSERT_TRUE(waitFor([&] { return noticesShown() == before + 1; }, 10s)) << tovelin.standardError();
+        // The start's new window, which may reach the file manager after the notice is up.
+        ASSERT_TRUE(waitFor([&] { return fake.shownUris().size() == shownBefore + 1; }, 10s));
         const auto shown = fake.shownUris().size();
         // Past the debounce, so a return it started would run.
         waitUntilInstant(Clock::now() + kPastDebounce);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -117,18 +118,28 @@ TEST_F(ReturnFlow, ActivateOpensAgainOnlyOnceTheDebounceHasPassed) {
     waitUntilInstant(Clock::now() + kPastDebounce);
     const auto burstStart = Clock::now();
     for (int call = 0; call < 100; ++call) client.activate();
-    const auto burstEnd = Clock::now();
-    ASSERT_LT(burstEnd - burstStart, 500ms) << "the burst took too long to tell anything";
+    // Answered after every activation before it was handled, on the same connection.
+    ASSERT_TRUE(client.actionNames().has_value());
+    const auto handled = Clock::now();
     ASSERT_TRUE(waitForShown(3));
 
     // A last return to another folder closes the record: a second return
     // from the burst would have been requested before it.
     fake.control(windowLine("/w/1", {second}));
     remember(second + "/");
-    waitUntilInstant(burstEnd + kPastDebounce);
+    waitUntilInstant(handled + kPastDebounce);
     client.activate();
     ASSERT_TRUE(waitFor([&] { return !shownFolders().empty() && shownFolders().back() == second; }, 10s));
-    EXPECT_EQ(shownFolders(), (std::vector<std::string>{first, first, first, second}));
+    const auto shown = shownFolders();
+    ASSERT_GE(shown.size(), 4U);
+    EXPECT_EQ(shown.back(), second);
+    const auto fromTheBurst = static_cast<std::size_t>(std::count(shown.begin(), shown.end(), first)) - 2;
+    // One at once; on a machine slow enough to spread the burst's handling
+    // over more than an interval, one more for each interval.
+    const auto intervals = static_cast<std::size_t>((handled - burstStart) / kDebounceInterval);
+    EXPECT_GE(fromTheBurst, 1U);
+    EXPECT_LE(fromTheBurst, 1U + intervals);
+    EXPECT_EQ(shown.size(), 3U + fromTheBurst);
 }
 
 TEST_F(ReturnFlow, TrackingFollowsTheFrontFolderAndLeavesTheFileAloneWhileItStays) {
@@ -218,8 +229,12 @@ TEST_F(ReturnFlow, DiagnosticModesRunInTheirOwnProcessBesideARunningOne) {
     EXPECT_EQ(probe.status, std::optional{0});
     EXPECT_EQ(probe.out, "FINDER_PATH=" + front + "/\n");
     EXPECT_EQ(probe.err, "");
-    const auto selfTest = runToEnd(
-        {.arguments = {kTovelinProgram, "--self-test"}, .environment = environment(), .passAsFd3 = -1}, 10s);
+    // A data folder of its own: the running one saves where it tracks, and
+    // the self-test rewrites the file where it runs.
+    const auto selfTest = runToEnd({.arguments = {kTovelinProgram, "--self-test"},
+                                    .environment = environment().set("TVL_DATA_DIR", root / "self-test-data"),
+                                    .passAsFd3 = -1},
+                                   10s);
     EXPECT_EQ(selfTest.status, std::optional{0});
     EXPECT_EQ(selfTest.out, "TVL SELF TEST OK\n");
     EXPECT_EQ(selfTest.err, "");

@@ -106,7 +106,8 @@ TEST(SelfTestMode, FailsWhenTheDataDirectoryLiesBelowARegularFile) {
 // FUSE file systems such as bindfs, and NFS, 9p or CephFS, refuse to rename
 // without replacing; the first save there must still succeed.
 TEST(SelfTestMode, PassesWithItsDataOnAFileSystemThatCannotRenameWithoutReplacing) {
-    if (!isInstalled("bindfs") || !isInstalled("fusermount3")) GTEST_SKIP() << "bindfs (Debian bindfs) is not installed";
+    if (!isInstalled("bindfs")) GTEST_SKIP() << "bindfs (Debian bindfs) is not installed";
+    if (!isInstalled("fusermount3")) GTEST_SKIP() << "fusermount3 (Debian fuse3) is not installed";
     if (::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no /dev/fuse to mount a FUSE file system on";
     const test::TemporaryDirectory root;
     BindMount mount{root / "real", root / "mounted"};

@@ -18,6 +18,7 @@
 #include "e2e/programs.hpp"
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
+#include "e2e/window_search.hpp"
 #include "e2e/xvfb_display.hpp"
 #include "support/temporary_directory.hpp"
 
@@ -123,7 +124,7 @@ protected:
     }
 
     std::vector<std::string> windowsNamed(const std::string& title) const {
-        return linesOf(xdotool({"search", "--name", "^" + title + "$"}).out);
+        return windowsFound(environment(), {"--name", "^" + title + "$"});
     }
 
     // The name of the window that has the X server's input focus.

@@ -28,7 +28,8 @@ Finished runIn(const std::string& root, std::vector<std::string> arguments) {
     return runToEnd({.arguments = std::move(arguments),
                      .environment = Environment::isolated(root).set("TMPDIR", temporary),
                      .passAsFd3 = -1},
-                    120s);
+                    // A whole release build, on a machine that may be busy with others.
+                    600s);
 }
 
 // The packages as they ship: from the release build, with its flags; built

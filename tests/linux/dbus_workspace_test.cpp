@@ -107,8 +107,12 @@ TEST(DbusWorkspace, HoldsOneShowPerFolderAndAFewInAllForAFileManagerThatNeverAns
     // Merged, dropped past the bound, or no folder at all: nothing will use them.
     EXPECT_EQ(feedback.completed, (std::vector<std::string>{"a-2", "new-2", "f-6", "f-7", "f-8", "f-9", "no-folder"}));
     ASSERT_TRUE(test::iterateUntil([&] { return shownCalls(fileManager).size() == 8; }));
-    const auto calls = shownCalls(fileManager);
-    EXPECT_TRUE(std::ranges::any_of(calls, [](const auto& call) { return call.token == "a-1"; }));
+    // Each show finds the file manager on its own, so they may arrive in any order;
+    // the merged one carries the first request's token.
+    std::vector<std::string> tokens;
+    for (const auto& call : shownCalls(fileManager)) tokens.push_back(call.token);
+    std::ranges::sort(tokens);
+    EXPECT_EQ(tokens, (std::vector<std::string>{"a-1", "f-0", "f-1", "f-2", "f-3", "f-4", "f-5", "new-1"}));
     // The last show noted is the last one let through.
     EXPECT_EQ(pathOfUri(shownFolders.takeShown()->location), root / "f5");
 

@@ -39,6 +39,19 @@ TEST(LocaleLanguages, FollowsGettextOrderAndMapsLocaleNamesToTags) {
         {"modifier dropped", {{"LANG", "sr_RS@latin"}}, {"sr-RS"}},
         {"codeset and modifier dropped", {{"LANG", "de_DE.ISO-8859-15@euro"}}, {"de-DE"}},
         {"case kept as given", {{"LANG", "zh_Hans_CN"}}, {"zh-Hans-CN"}},
+        {"LANGUAGE ignored in the C locale", {{"LANGUAGE", "zh_CN"}, {"LC_ALL", "C"}}, {"en"}},
+        {"LANGUAGE ignored in the POSIX locale", {{"LANGUAGE", "zh_CN"}, {"LANG", "POSIX"}}, {"en"}},
+        {"LANGUAGE kept in C.UTF-8, a locale of its own", {{"LANGUAGE", "de"}, {"LANG", "C.UTF-8"}}, {"de"}},
+        {"LANGUAGE ignored when the first locale that names a language is C",
+         {{"LANGUAGE", "zh_CN"}, {"LC_ALL", ".UTF-8"}, {"LC_MESSAGES", "C"}, {"LANG", "de_DE"}},
+         {"en"}},
+        {"a codeset alone names no language", {{"LC_ALL", ".UTF-8"}, {"LANG", "en_US"}}, {"en-US"}},
+        {"a modifier alone names no language", {{"LC_ALL", "@x"}, {"LC_MESSAGES", "fr_FR"}}, {"fr-FR"}},
+        {"a territory alone names no language", {{"LC_MESSAGES", "_US.UTF-8"}, {"LANG", "it"}}, {"it"}},
+        {"an empty territory names no language", {{"LC_ALL", "en_"}, {"LANG", "ja_JP"}}, {"ja-JP"}},
+        {"a language of other than letters names none", {{"LC_ALL", "1x_Y"}, {"LANG", "ko"}}, {"ko"}},
+        {"malformed LANGUAGE entries skipped", {{"LANGUAGE", ".UTF-8:@x:_DE:fr"}}, {"fr"}},
+        {"nothing that names a language", {{"LC_ALL", ".UTF-8"}, {"LANG", "@x"}}, {}},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);

@@ -46,7 +46,8 @@ TEST(LastFolderStoreCrash, KilledSaverLeavesACompleteFile) {
     std::uniform_int_distribution<int> microseconds{0, 3000};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{6};
     int kills = 0;
-    for (; kills < 200 && std::chrono::steady_clock::now() < deadline; ++kills) {
+    // At least 50, however slow the machine; up to 200 while time allows.
+    for (; kills < 50 || (kills < 200 && std::chrono::steady_clock::now() < deadline); ++kills) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -75,7 +76,6 @@ TEST(LastFolderStoreCrash, KilledSaverLeavesACompleteFile) {
         }
         ASSERT_LE(strays, 1u) << "after kill " << kills;
     }
-    EXPECT_GE(kills, 50);
 
     LastFolderStore store{files, process};
     ASSERT_TRUE(store.save(paths[1]));

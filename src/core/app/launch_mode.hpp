@@ -24,7 +24,11 @@ struct LaunchOption {
 // meaning whatever else is given, so scripts that call them never change
 // behaviour; "--help" and "--version" only take the place of the normal start.
 inline constexpr std::array kLaunchOptions{
-    LaunchOption{"--self-test", LaunchMode::selfTest, {"check the decision rule and the file store; exit 0 or 1"}},
+    LaunchOption{"--self-test",
+                 LaunchMode::selfTest,
+                 {"check the decision rule and the file store; exit 0 or 1",
+                  "(with TVL_DATA_DIR set, the check leaves /missing-path-tvl",
+                  "as the last folder kept there)"}},
     LaunchOption{"--probe-finder",
                  LaunchMode::probeFinder,
                  {"print the file manager's front folder (FINDER_PATH=...);",

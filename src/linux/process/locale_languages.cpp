@@ -6,18 +6,48 @@
 
 namespace tvl {
 
+namespace {
+
+bool isAsciiLetter(char character) { return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z'); }
+
+// language[_territory][.codeset][@modifier], the language made of letters and
+// a territory, where there is the "_", not empty: ".UTF-8", "@euro" or "_DE"
+// name no language.
+bool namesALanguage(std::string_view locale) {
+    const auto name = locale.substr(0, locale.find_first_of(".@"));
+    const auto underscore = name.find('_');
+    const auto language = name.substr(0, underscore);
+    if (language.empty() || !std::ranges::all_of(language, isAsciiLetter)) return false;
+    return underscore == std::string_view::npos || underscore + 1 < name.size();
+}
+
+// The C locale, whose output POSIX fixes: gettext ignores LANGUAGE in it.
+bool isTheCLocale(std::string_view locale) { return locale == "C" || locale == "POSIX"; }
+
+// The first of LC_ALL, LC_MESSAGES, LANG that names a language; one that
+// does not is passed over, as gettext does.
+std::optional<std::string> localeOf(const EnvironmentLookup& environment) {
+    for (const char* name : std::array{"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (auto value = environment(name); value && namesALanguage(*value)) return value;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::string languageTagForLocale(std::string_view locale) {
-    // language[_territory][.codeset][@modifier]
+    if (!namesALanguage(locale)) return "";
     locale = locale.substr(0, locale.find_first_of(".@"));
-    if (locale == "C" || locale == "POSIX") return "en";
+    if (isTheCLocale(locale)) return "en";
     std::string tag{locale};
     std::ranges::replace(tag, '_', '-');
     return tag;
 }
 
 std::vector<std::string> languagesFromLocaleEnvironment(const EnvironmentLookup& environment) {
+    const auto locale = localeOf(environment);
     std::vector<std::string> tags;
-    if (const auto list = environment("LANGUAGE")) {
+    if (const auto list = environment("LANGUAGE"); list && !(locale && isTheCLocale(*locale))) {
         std::string_view rest{*list};
         for (;;) {
             const auto colon = rest.find(':');
@@ -28,12 +58,7 @@ std::vector<std::string> languagesFromLocaleEnvironment(const EnvironmentLookup&
         // A list with no usable entry counts as not set, as it does for gettext.
         if (!tags.empty()) return tags;
     }
-    for (const char* name : std::array{"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const auto value = environment(name);
-        if (!value || value->empty()) continue;
-        if (auto tag = languageTagForLocale(*value); !tag.empty()) tags.push_back(std::move(tag));
-        return tags;
-    }
+    if (locale) tags.push_back(languageTagForLocale(*locale));
     return tags;
 }
 
