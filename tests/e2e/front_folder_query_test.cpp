@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,13 @@
 #include "glib_session/main_loop/glib_dispatch.hpp"
 #include "glib_session/main_loop/glib_main_loop_waits.hpp"
 #include "support/temporary_directory.hpp"
+
+namespace tvl {
+// For failures: the answer as it reads.
+inline void PrintTo(const FrontFolderAnswer& answer, std::ostream* out) {
+    *out << (answer.folder ? "\"" + *answer.folder + "\"" : std::string{"no folder"}) << (answer.refused ? ", refused" : "");
+}
+}  // namespace tvl
 
 namespace tvl::e2e {
 namespace {
@@ -346,7 +354,10 @@ TEST_F(FrontFolderQueryOnMainLoop, AsksNothingWhileNothingChangesOnceTheFileMana
     const auto a = folder("a");
     const auto b = folder("b");
     const auto c = folder("c");
+    // Its first announcement made before the program follows it, so that it goes unheard.
+    const auto first = fake.announced();
     fake.control("emits changes\n" + windowLine("/w/1", {a}));
+    ASSERT_TRUE(waitFor([&] { return fake.announced() > first; }, 10s));
     EXPECT_TRUE(answersInTheEnd({a + "/", false}));
     // Not known to announce its changes: asked every pass until it has announced one.
     auto asked = fake.propertyQueriesSoFar(bus.address());

@@ -226,7 +226,22 @@ bool DbusWireConnection::matchRequest(const char* member, const std::string& rul
 
 DbusWireConnection::Signals DbusWireConnection::takeSignals() {
     keptSignalBytes = 0;
+    signalsBeforeReply = 0;
     return std::exchange(signals, Signals{});
+}
+
+DbusWireConnection::Signals DbusWireConnection::takeSignalsBeforeLastReply() {
+    Signals before;
+    const auto count = std::min(signalsBeforeReply, signals.kept.size());
+    for (std::size_t index = 0; index < count; ++index) {
+        auto& signal = signals.kept[index];
+        keptSignalBytes -= std::min(keptSignalBytes, signal.body.size() + signal.path.size() + signal.interface.size() +
+                                                         signal.member.size() + signal.sender.size());
+        before.kept.push_back(std::move(signal));
+    }
+    signals.kept.erase(signals.kept.begin(), signals.kept.begin() + static_cast<std::ptrdiff_t>(count));
+    signalsBeforeReply = 0;
+    return before;
 }
 
 std::optional<DbusWireConnection::FollowedOwner> DbusWireConnection::followedOwner() const {
@@ -281,6 +296,7 @@ std::optional<DbusFailure> DbusWireConnection::take(DbusMessage& message, bool w
         if (countsAsReply(message.sender, owner, message.is(DbusMessageType::error)) || fromNewerOwner) {
             if (!whole) return DbusFailure::oversized;
             exchange->reply = std::move(message);
+            signalsBeforeReply = signals.kept.size();
         } else if (kept && !isFromBus(message)) {
             // Someone else answered: news of a change may have been lost, so the owner is asked afresh.
             kept->owner.clear();

@@ -91,6 +91,9 @@ public:
         bool lost = false;
     };
     Signals takeSignals();
+    // Takes the signals kept before the last call's reply came, leaving
+    // those after it: that reply says how things stood after them.
+    Signals takeSignalsBeforeLastReply();
     // The name whose owner the connection follows, and that owner as last
     // known (empty when it is to be asked); nothing when it follows none.
     struct FollowedOwner {
@@ -159,6 +162,8 @@ private:
         std::string owner;
     };
     std::optional<KeptOwner> kept;
+    // How many of the kept signals came before the last call's reply.
+    std::size_t signalsBeforeReply = 0;
     // The call on its way, from its start to its result.
     std::optional<Exchange> exchange;
     std::string pendingOutput;

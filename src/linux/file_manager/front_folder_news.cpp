@@ -19,6 +19,8 @@ void FrontFolderNews::changedWithValue() {
     valueCame = true;
 }
 
+void FrontFolderNews::changedBeforeRead() { hasAnnounced = true; }
+
 void FrontFolderNews::changedWithoutValue() {
     hasAnnounced = true;
     mustAsk = true;

@@ -39,6 +39,9 @@ public:
     // What came since the last pass.
     void changedWithValue();
     void changedWithoutValue();
+    // A change that came before a full read: it shows the source announces,
+    // and the read has its value.
+    void changedBeforeRead();
     void ownerChanged();
     void frontWindowMayHaveChanged();
 

@@ -336,6 +336,16 @@ void FrontFolderQuery::onReadable() {
     if (!inFlight) return;
     auto call = std::move(*inFlight);
     inFlight.reset();
+    // The reply tells how the windows stood after every change announced
+    // before it: such a change, taken later, would put an older value back.
+    if (mainLoop && subscription) {
+        for (const auto& signal : mainLoop->connection->takeSignalsBeforeLastReply().kept) {
+            if (sourceChangeIn(signal, subscription->source, subscription->sender).kind != SourceChange::Kind::none) {
+                news.changedBeforeRead();
+            }
+        }
+        pendingValue.reset();
+    }
     answerOnMainLoop(std::move(*result), std::move(call));
 }
 
