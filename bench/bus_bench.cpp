@@ -61,8 +61,7 @@ public:
         return read(inotify, events, sizeof events) > 0;
     }
     void drain() const {
-        while (waitForWrite(0)) {
-        }
+        while (waitForWrite(0)) {}
     }
 
 private:
@@ -92,8 +91,8 @@ int activateLatency(int count, const char* shownLog) {
         watch.drain();
         const auto sent = SteadyClock::now();
         g_dbus_connection_call(sender, "io.github.tovelin.Tovelin", "/io/github/tovelin/Tovelin",
-                               "org.freedesktop.Application", "Activate", g_variant_new("(a{sv})", nullptr),
-                               nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr, nullptr);
+                               "org.freedesktop.Application", "Activate", g_variant_new("(a{sv})", nullptr), nullptr,
+                               G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr, nullptr);
         if (!watch.waitForWrite(5000)) {
             std::fprintf(stderr, "no ShowFolders after Activate %d\n", i + 1);
             return 1;

@@ -68,9 +68,10 @@ int main() {
             std::printf("front-location look, %d locations: WRONG ANSWER\n", count);
             return 1;
         }
-        std::printf("front-location look, %5d locations: %.2f ms as windows (%.0f ns each), %.2f ms as tabs of one "
-                    "window (goal: linear, far under a tick)\n",
-                    count, windows, windows * 1e6 / count, tabs);
+        std::printf(
+            "front-location look, %5d locations: %.2f ms as windows (%.0f ns each), %.2f ms as tabs of one "
+            "window (goal: linear, far under a tick)\n",
+            count, windows, windows * 1e6 / count, tabs);
     }
     return 0;
 }

@@ -24,9 +24,9 @@ static int readWindows(sd_bus* bus) {
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = NULL;
     int locations = 0;
-    int result = sd_bus_get_property(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                     "org.freedesktop.FileManager1", "OpenWindowsWithLocations", &error, &reply,
-                                     "a{sas}");
+    int result =
+        sd_bus_get_property(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                            "org.freedesktop.FileManager1", "OpenWindowsWithLocations", &error, &reply, "a{sas}");
     if (result >= 0) result = sd_bus_message_enter_container(reply, 'a', "{sas}");
     while (result > 0 && (result = sd_bus_message_enter_container(reply, 'e', "sas")) > 0) {
         const char* text = NULL;
@@ -56,7 +56,6 @@ int main(int argc, char** argv) {
             readWindows(bus);
         }
         next.tv_sec += 2;
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, NULL) != 0) {
-        }
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, NULL) != 0) {}
     }
 }

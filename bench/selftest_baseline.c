@@ -7,12 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static int is_dir(const char *path) {
+static int is_dir(const char* path) {
     struct stat info;
     return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-static int save(const char *dir, const char *text) {
+static int save(const char* dir, const char* text) {
     char tmp[4096], target[4096], atomic[4096];
     snprintf(tmp, sizeof tmp, "%s/last-folder.tmp", dir);
     snprintf(target, sizeof target, "%s/last-folder.txt", dir);
@@ -27,7 +27,7 @@ static int save(const char *dir, const char *text) {
     return rename(tmp, target) == 0;
 }
 
-static int load_equals(const char *dir, const char *text) {
+static int load_equals(const char* dir, const char* text) {
     char target[4096], buffer[4096];
     snprintf(target, sizeof target, "%s/last-folder.txt", dir);
     int fd = open(target, O_RDONLY);
@@ -47,7 +47,7 @@ int main(void) {
     mkdir(scratch, 0777);
     mkdir(a, 0777);
     int ok = is_dir(a) && !is_dir("/missing") && is_dir(a);
-    const char *data = getenv("TVL_DATA_DIR");
+    const char* data = getenv("TVL_DATA_DIR");
     if (ok && data != NULL && data[0] != '\0') {
         ok = save(data, a) && load_equals(data, a) && save(data, "/missing-path-tvl") && !is_dir("/missing-path-tvl");
     }

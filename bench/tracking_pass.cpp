@@ -27,7 +27,8 @@ int main() {
     platform.process.environment["TVL_DATA_DIR"] = temporary / "data";
     platform.frontFolder.answerPath(folder);
     const auto store = std::make_shared<LastFolderStore>(platform.files, platform.process);
-    const auto tracking = FolderTracking::make(platform.services(), store, ReturnFlow::make(platform.services(), store));
+    const auto tracking =
+        FolderTracking::make(platform.services(), store, ReturnFlow::make(platform.services(), store));
 
     constexpr int kPasses = 20000;
     std::vector<double> microseconds;
@@ -40,9 +41,8 @@ int main() {
         const auto completing = Clock::now();
         platform.dispatch.runUntilIdle();
         const auto completed = Clock::now();
-        microseconds.push_back(std::chrono::duration<double, std::micro>{(submitted - started) +
-                                                                         (completed - completing)}
-                                   .count());
+        microseconds.push_back(
+            std::chrono::duration<double, std::micro>{(submitted - started) + (completed - completing)}.count());
         if (pass % 1000 == 0) platform.effects.clear();
     }
     std::nth_element(microseconds.begin(), microseconds.begin() + kPasses / 2, microseconds.end());

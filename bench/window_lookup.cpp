@@ -99,9 +99,10 @@ int passes(const char* display, int count, const std::string& owner, const std::
         with.push_back(timedQuery(looking));
         differences.push_back(with.back() - without.back());
     }
-    std::printf("front-folder query of a tracking pass, CPU time of its thread: median %.1f us with the window "
-                "lookup, %.1f us without, paired difference %.1f us (%d pairs, %zu windows stacked)\n",
-                median(with), median(without), median(differences), count, stack->stack.stacking.size());
+    std::printf(
+        "front-folder query of a tracking pass, CPU time of its thread: median %.1f us with the window "
+        "lookup, %.1f us without, paired difference %.1f us (%d pairs, %zu windows stacked)\n",
+        median(with), median(without), median(differences), count, stack->stack.stacking.size());
     return 0;
 }
 

@@ -37,8 +37,7 @@ void tick(timespec& next, long nanoseconds) {
         next.tv_nsec -= 1000000000L;
         ++next.tv_sec;
     }
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) != 0) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) != 0) {}
 }
 
 }  // namespace

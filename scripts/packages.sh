@@ -44,7 +44,7 @@ package_packages=(dpkg-dev file)
 optional_build_packages=(libgtk-3-dev libnemo-extension-dev libcaja-extension-dev libthunarx-3-dev)
 # gdbus, with which the run command sees whether Tovelin already runs.
 run_packages=(libglib2.0-bin)
-test_packages=(libgtest-dev libgmock-dev dbus-daemon desktop-file-utils libglib2.0-bin)
+test_packages=(libgtest-dev libgmock-dev dbus-daemon desktop-file-utils libglib2.0-bin clang-format)
 # The macOS layer's syntax check against GNUstep's headers, and its property lists.
 macos_check_packages=(clang libc++-dev libgnustep-base-dev libgnustep-gui-dev gnustep-make libblocksruntime-dev
                       libxml2-utils)

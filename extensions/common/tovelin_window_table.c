@@ -124,8 +124,7 @@ static gint add_page(TovelinWindow *window, gpointer page) {
   return (gint)window->pages->len - 1;
 }
 
-guint tovelin_window_table_set_location(TovelinWindowTable *table, gpointer window, gpointer page,
-                                        const char *uri) {
+guint tovelin_window_table_set_location(TovelinWindowTable *table, gpointer window, gpointer page, const char *uri) {
   if (table == NULL)
     return TOVELIN_WINDOW_TABLE_UNCHANGED;
   TovelinWindow *entry = tracked_window(table, window);

@@ -34,8 +34,7 @@ gboolean tovelin_window_table_is_tracked(const TovelinWindowTable *table, gpoint
 /* The window now shows uri on page (NULL when the window has no pages): that
    page becomes the shown one. A NULL, over-long or non-UTF-8 uri leaves the
    page without a location. */
-guint tovelin_window_table_set_location(TovelinWindowTable *table, gpointer window, gpointer page,
-                                        const char *uri);
+guint tovelin_window_table_set_location(TovelinWindowTable *table, gpointer window, gpointer page, const char *uri);
 /* The window switched to page: the location that page last showed is shown. */
 guint tovelin_window_table_show_page(TovelinWindowTable *table, gpointer window, gpointer page);
 /* The page was closed. */

@@ -35,8 +35,7 @@ static gboolean started(void) {
   }
   if (!export_tried) {
     GApplication *application = g_application_get_default();
-    GDBusConnection *connection = G_IS_APPLICATION(application) ? g_application_get_dbus_connection(application)
-                                                                : NULL;
+    GDBusConnection *connection = G_IS_APPLICATION(application) ? g_application_get_dbus_connection(application) : NULL;
     if (G_IS_DBUS_CONNECTION(connection)) {
       export_tried = TRUE;
       tovelin_windows_object_export(object, connection);
@@ -45,9 +44,7 @@ static gboolean started(void) {
   return table != NULL;
 }
 
-static void announce(guint change) {
-  tovelin_windows_object_changed(object, change);
-}
+static void announce(guint change) { tovelin_windows_object_changed(object, change); }
 
 typedef struct {
   GtkNotebook *notebooks[TOVELIN_MAX_NOTEBOOKS];

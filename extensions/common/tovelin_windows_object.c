@@ -15,18 +15,17 @@ struct TovelinWindowsObject {
   guint idle_source;
 };
 
-static const char introspection_xml[] =
-    "<node>"
-    "  <interface name='" TOVELIN_WINDOWS_INTERFACE "'>"
-    "    <method name='PresentFolder'>"
-    "      <arg type='s' name='uri' direction='in'/>"
-    "      <arg type='s' name='activation_token' direction='in'/>"
-    "      <arg type='b' name='presented' direction='out'/>"
-    "    </method>"
-    "    <property name='OpenWindowsWithLocations' type='a{sas}' access='read'/>"
-    "    <property name='FrontWindow' type='s' access='read'/>"
-    "  </interface>"
-    "</node>";
+static const char introspection_xml[] = "<node>"
+                                        "  <interface name='" TOVELIN_WINDOWS_INTERFACE "'>"
+                                        "    <method name='PresentFolder'>"
+                                        "      <arg type='s' name='uri' direction='in'/>"
+                                        "      <arg type='s' name='activation_token' direction='in'/>"
+                                        "      <arg type='b' name='presented' direction='out'/>"
+                                        "    </method>"
+                                        "    <property name='OpenWindowsWithLocations' type='a{sas}' access='read'/>"
+                                        "    <property name='FrontWindow' type='s' access='read'/>"
+                                        "  </interface>"
+                                        "</node>";
 
 const char *tovelin_checked_activation_token(const char *token) {
   if (token == NULL || token[0] == '\0')
@@ -52,8 +51,7 @@ static void handle_method_call(GDBusConnection *connection, const char *sender, 
   (void)object_path;
   (void)interface_name;
   TovelinWindowsObject *object = user_data;
-  if (g_strcmp0(method_name, "PresentFolder") != 0 ||
-      !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"))) {
+  if (g_strcmp0(method_name, "PresentFolder") != 0 || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"))) {
     g_dbus_method_invocation_return_error_literal(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
                                                   "PresentFolder takes (ss)");
     return;
@@ -109,8 +107,7 @@ void tovelin_windows_object_free(TovelinWindowsObject *object) {
   g_free(object);
 }
 
-static void listener_appeared(GDBusConnection *connection, const char *name, const char *owner,
-                              gpointer user_data) {
+static void listener_appeared(GDBusConnection *connection, const char *name, const char *owner, gpointer user_data) {
   (void)connection;
   (void)name;
   (void)owner;
@@ -133,14 +130,13 @@ gboolean tovelin_windows_object_export(TovelinWindowsObject *object, GDBusConnec
   if (object->node == NULL || object->node->interfaces == NULL || object->node->interfaces[0] == NULL)
     return FALSE;
   /* Fails where another copy of us has the path: that copy answers. */
-  object->registration = g_dbus_connection_register_object(connection, TOVELIN_WINDOWS_OBJECT_PATH,
-                                                           object->node->interfaces[0], &interface_vtable, object,
-                                                           NULL, NULL);
+  object->registration = g_dbus_connection_register_object(
+      connection, TOVELIN_WINDOWS_OBJECT_PATH, object->node->interfaces[0], &interface_vtable, object, NULL, NULL);
   if (object->registration == 0)
     return FALSE;
-  object->name_watch = g_bus_watch_name_on_connection(connection, TOVELIN_WINDOWS_LISTENER_NAME,
-                                                      G_BUS_NAME_WATCHER_FLAGS_NONE, listener_appeared,
-                                                      listener_vanished, object, NULL);
+  object->name_watch =
+      g_bus_watch_name_on_connection(connection, TOVELIN_WINDOWS_LISTENER_NAME, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                     listener_appeared, listener_vanished, object, NULL);
   return TRUE;
 }
 
@@ -158,8 +154,7 @@ static gboolean announce_changes(gpointer user_data) {
   GVariantBuilder changed;
   g_variant_builder_init(&changed, G_VARIANT_TYPE_VARDICT);
   if ((change & TOVELIN_WINDOW_TABLE_LOCATIONS_CHANGED) != 0)
-    g_variant_builder_add(&changed, "{sv}", "OpenWindowsWithLocations",
-                          tovelin_window_table_locations(object->table));
+    g_variant_builder_add(&changed, "{sv}", "OpenWindowsWithLocations", tovelin_window_table_locations(object->table));
   if ((change & TOVELIN_WINDOW_TABLE_FRONT_CHANGED) != 0)
     g_variant_builder_add(&changed, "{sv}", "FrontWindow",
                           g_variant_new_string(tovelin_window_table_front_key(object->table)));
@@ -167,8 +162,7 @@ static gboolean announce_changes(gpointer user_data) {
   /* Queued on the connection, never waited on; a closed connection fails here, quietly. */
   g_dbus_connection_emit_signal(object->connection, NULL, TOVELIN_WINDOWS_OBJECT_PATH,
                                 "org.freedesktop.DBus.Properties", "PropertiesChanged",
-                                g_variant_new("(sa{sv}@as)", TOVELIN_WINDOWS_INTERFACE, &changed, invalidated),
-                                NULL);
+                                g_variant_new("(sa{sv}@as)", TOVELIN_WINDOWS_INTERFACE, &changed, invalidated), NULL);
   return G_SOURCE_REMOVE;
 }
 

@@ -48,8 +48,16 @@ G_MODULE_EXPORT void nemo_module_list_types(const GType **types, int *num_types)
 /* Registers the type and nothing else: work here has crashed a file manager when it
    unloaded the module again. */
 G_MODULE_EXPORT void nemo_module_initialize(GTypeModule *module) {
-  static const GTypeInfo info = {sizeof(TovelinNemoExtensionClass), NULL, NULL, extension_class_init, NULL, NULL,
-                                 sizeof(TovelinNemoExtension), 0, extension_init, NULL};
+  static const GTypeInfo info = {sizeof(TovelinNemoExtensionClass),
+                                 NULL,
+                                 NULL,
+                                 extension_class_init,
+                                 NULL,
+                                 NULL,
+                                 sizeof(TovelinNemoExtension),
+                                 0,
+                                 extension_init,
+                                 NULL};
   static const GInterfaceInfo provider_info = {location_widget_provider_init, NULL, NULL};
   tovelin_module_pin_remember(module);
   extension_type = g_type_module_register_type(module, G_TYPE_OBJECT, "TovelinNemoExtension", &info, 0);

@@ -53,7 +53,8 @@ static gboolean start_following(gpointer unused) {
 static void tovelin_thunar_provider_init(TovelinThunarProvider *provider) {
   (void)provider;
   static gboolean scheduled = FALSE;
-  if (scheduled) return;
+  if (scheduled)
+    return;
   scheduled = TRUE;
   g_idle_add(start_following, NULL);
 }

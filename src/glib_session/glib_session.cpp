@@ -187,9 +187,9 @@ void fillCalls(TvlSessionCalls& calls, GlibSession* session) {
 }  // namespace tvl
 
 extern "C" [[gnu::visibility("default")]] int tovelinOpenGlibSession(const char* const* arguments,
-                                                                      std::size_t argumentCount,
-                                                                      const TvlSessionHost* host,
-                                                                      TvlSessionCalls* calls) {
+                                                                     std::size_t argumentCount,
+                                                                     const TvlSessionHost* host,
+                                                                     TvlSessionCalls* calls) {
     if (host == nullptr || calls == nullptr || (arguments == nullptr && argumentCount > 0)) return 0;
     // First of all: no GLib text may reach standard output or standard error.
     tvl::silenceGlib();

@@ -31,7 +31,7 @@ LinuxPlatform::~LinuxPlatform() {
 Application& LinuxPlatform::application() { return session->application(); }
 
 Services LinuxPlatform::services() {
-    return {files,         process, session->workspace(), frontFolder, languages, clock, session->dispatch(),
+    return {files,         process,          session->workspace(), frontFolder, languages, clock, session->dispatch(),
             application(), session->alerts()};
 }
 

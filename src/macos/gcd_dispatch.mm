@@ -12,9 +12,7 @@ namespace {
 dispatch_block_t blockFor(Work work) {
     // The block owns its copy of the work and runs it once.
     __block Work owned = std::move(work);
-    return ^{
-      owned();
-    };
+    return ^{ owned(); };
 }
 
 class NSTimerHandle final : public RepeatingTimer {

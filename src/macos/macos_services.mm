@@ -63,9 +63,7 @@ bool MacWorkspace::openFolderLocationBehind(const std::string& folderPath, const
         return openInFinder(folderPath, NO, ^(NSRunningApplication* finder, NSError* error) {
           (void)finder;
           (void)error;
-          dispatch_async(dispatch_get_main_queue(), ^{
-            report();
-          });
+          dispatch_async(dispatch_get_main_queue(), ^{ report(); });
         });
     }
 }

@@ -23,8 +23,20 @@ TEST_F(LaunchDispatch, ProbePrintsTheFrontFolderOrNothingAndEnds) {
         {"a line feed inside", [](auto& s) { s.answerPath("/a\nFINDER_PATH=/etc/"); }, "FINDER_PATH="},
         {"a carriage return inside", [](auto& s) { s.answerPath("/a\rb/"); }, "FINDER_PATH="},
         {"a tab inside", [](auto& s) { s.answerPath("/a\tb/"); }, "FINDER_PATH="},
-        {"the last C0 control", [](auto& s) { s.answerPath("/a\x1F" "b/"); }, "FINDER_PATH="},
-        {"DEL", [](auto& s) { s.answerPath("/a\x7F" "b/"); }, "FINDER_PATH="},
+        {"the last C0 control",
+         [](auto& s) {
+             s.answerPath(
+                 "/a\x1F"
+                 "b/");
+         },
+         "FINDER_PATH="},
+        {"DEL",
+         [](auto& s) {
+             s.answerPath(
+                 "/a\x7F"
+                 "b/");
+         },
+         "FINDER_PATH="},
         {"a space and U+00A0 are not control characters", [](auto& s) { s.answerPath("/a b\u00A0c/"); },
          "FINDER_PATH=/a b\u00A0c/"},
     };

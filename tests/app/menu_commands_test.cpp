@@ -42,12 +42,18 @@ TEST_F(MenuCommands, OpenLastFolderOpensTheSavedAtOnceElseAsksOffTheMainThread) 
     const auto answer = [](std::string text) { return [text](test::FakeFrontFolder& s) { s.answerPath(text); }; };
     const Row rows[] = {
         {"saved folder exists: no query, file not rewritten", saved + "\n", answer(finder), {"open " + saved}},
-        {"saved folder gone: the front folder, saved then opened", "/gone\n", answer(finder + "/"),
+        {"saved folder gone: the front folder, saved then opened",
+         "/gone\n",
+         answer(finder + "/"),
          {"query", "save " + finder + "/", "open " + finder}},
-        {"saved path is a regular file", saved + "/file\n", answer(finder),
+        {"saved path is a regular file",
+         saved + "/file\n",
+         answer(finder),
          {"query", "save " + finder, "open " + finder}},
-        {"nothing saved, permission refused: home, no notice", std::nullopt,
-         [](test::FakeFrontFolder& s) { s.answerRefusal(); }, {"query", "open " + home}},
+        {"nothing saved, permission refused: home, no notice",
+         std::nullopt,
+         [](test::FakeFrontFolder& s) { s.answerRefusal(); },
+         {"query", "open " + home}},
         {"nothing saved, no window: home", std::nullopt, answer(""), {"query", "open " + home}},
         {"front folder gone too: home", "/gone\n", answer("/also/gone"), {"query", "open " + home}},
     };
@@ -116,8 +122,8 @@ TEST_F(MenuCommands, EachCommandRepeatedWithinTheDebounceCountsOnce) {
         const TextPair& title;
         std::string opened;
     };
-    for (const auto& row : {Row{kTexts.openLastFolderTitle, "open " + savedFolder},
-                            Row{kTexts.newWindowTitle, "new window " + home}}) {
+    for (const auto& row :
+         {Row{kTexts.openLastFolderTitle, "open " + savedFolder}, Row{kTexts.newWindowTitle, "new window " + home}}) {
         SCOPED_TRACE(row.title.english);
         platform.effects.clear();
         platform.dispatch.advanceBy(5.0);
@@ -162,8 +168,8 @@ TEST_F(MenuCommands, WhatTheUserChoseInTheProgramsOwnMenuRunsEachTime) {
         const TextPair& title;
         std::string opened;
     };
-    for (const auto& row : {Row{kTexts.openLastFolderTitle, "open " + savedFolder},
-                            Row{kTexts.newWindowTitle, "new window " + home}}) {
+    for (const auto& row :
+         {Row{kTexts.openLastFolderTitle, "open " + savedFolder}, Row{kTexts.newWindowTitle, "new window " + home}}) {
         SCOPED_TRACE(row.title.english);
         platform.effects.clear();
         platform.dispatch.advanceBy(5.0);
@@ -192,9 +198,9 @@ TEST_F(MenuCommands, OpenLastFolderChosenWhileTheFileManagerIsAskedRunsOnceItAns
     platform.dispatch.settle();
     // The answer, then the choices waiting, each on the folder now saved; a
     // held key is not taken for more than a few, and the bus's request was dropped.
-    EXPECT_EQ(effects(), (std::vector<std::string>{"query", "save " + finderFolder, "open " + finderFolder,
-                                                   "open " + finderFolder, "open " + finderFolder,
-                                                   "open " + finderFolder, "open " + finderFolder}));
+    EXPECT_EQ(effects(),
+              (std::vector<std::string>{"query", "save " + finderFolder, "open " + finderFolder, "open " + finderFolder,
+                                        "open " + finderFolder, "open " + finderFolder, "open " + finderFolder}));
 
     // Waiting again for the file manager: the choices made meanwhile wait their turn once more.
     std::filesystem::remove_all(finderFolder);
@@ -203,8 +209,8 @@ TEST_F(MenuCommands, OpenLastFolderChosenWhileTheFileManagerIsAskedRunsOnceItAns
     choose(kTexts.openLastFolderTitle, CommandOrigin::user);
     choose(kTexts.openLastFolderTitle, CommandOrigin::user);
     platform.dispatch.settle();
-    EXPECT_EQ(effects(), (std::vector<std::string>{"query", "save " + savedFolder, "open " + savedFolder,
-                                                   "open " + savedFolder}));
+    EXPECT_EQ(effects(),
+              (std::vector<std::string>{"query", "save " + savedFolder, "open " + savedFolder, "open " + savedFolder}));
 }
 
 TEST_F(MenuCommands, OpenLastFolderLetsTheNextTriggerPastTheDebounce) {

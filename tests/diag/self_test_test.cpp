@@ -98,7 +98,9 @@ TEST_F(SelfTest, EachCheckCatchesItsOwnFaultAndNoLaterCheckRuns) {
         {.name = "check 4: nowhere to save", .dataBelowAFile = true},
         {.name = "check 5: the saved file cannot be read back", .unreadable = true, .saves = 1, .loads = 1},
         {.name = "check 6: the disk fills after one save", .writesLeft = 1, .saves = 1, .loads = 1},
-        {.name = "check 7: a folder at /missing-path-tvl", .pretendFolders = {"/missing-path-tvl"}, .saves = 2,
+        {.name = "check 7: a folder at /missing-path-tvl",
+         .pretendFolders = {"/missing-path-tvl"},
+         .saves = 2,
          .loads = 2},
     };
     std::ofstream{temporary / "file"} << "x";

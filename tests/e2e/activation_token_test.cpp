@@ -64,9 +64,7 @@ public:
     bool clickTrayItem(const std::string& owner, const char* method = "Activate") {
         return call(owner, "/StatusNotifierItem", "org.kde.StatusNotifierItem", method, g_variant_new("(ii)", 0, 0));
     }
-    bool ping(const std::string& name) {
-        return call(name, "/", "org.freedesktop.DBus.Peer", "Ping", nullptr);
-    }
+    bool ping(const std::string& name) { return call(name, "/", "org.freedesktop.DBus.Peer", "Ping", nullptr); }
     bool setActivationEnvironment(const Environment& environment) {
         return client.setActivationEnvironment(environment);
     }
@@ -122,12 +120,16 @@ TEST_F(TokensToTheFileManager, EachTriggerHandsItsTokenToTheFileManagerWithTheFo
         {"the tray's middle click, with the token the host provided",
          [&] { return raw.clickTray(owner, "middle-6", "SecondaryActivate"); }, "Open startup=middle-6 token=middle-6"},
         {"the tray menu's click, with the token the same host provided",
-         [&] { return trayPanel(owner, {"--token", "menu-6", "click", "Open Last Folder"}); },
+         [&] {
+             return trayPanel(owner, {"--token", "menu-6", "click", "Open Last Folder"});
+         },
          "Open startup=menu-6 token=menu-6"},
         {"another peer's click on the tray, which takes no token the host provided",
          [&] { return raw.provideToken(owner, "host-6") && trayPanel(owner, {"activate"}); }, "Open startup= token="},
         {"another peer's click on the tray menu, the same",
-         [&] { return raw.provideToken(owner, "host-7") && trayPanel(owner, {"click", "Open Last Folder"}); },
+         [&] {
+             return raw.provideToken(owner, "host-7") && trayPanel(owner, {"click", "Open Last Folder"});
+         },
          "Open startup= token="},
         {"a second start, with its environment's token",
          [&] {
@@ -144,8 +146,7 @@ TEST_F(TokensToTheFileManager, EachTriggerHandsItsTokenToTheFileManagerWithTheFo
              return raw.activate("desktop-startup-id", "fallback-8");
          },
          "ShowFolders startup=fallback-8"},
-        {"a trigger without a token: none invented", [&] { return raw.activate(nullptr, ""); },
-         "ShowFolders startup="},
+        {"a trigger without a token: none invented", [&] { return raw.activate(nullptr, ""); }, "ShowFolders startup="},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -172,8 +173,8 @@ TEST_F(TokensToTheFileManager, ATokenThatOpensNothingEndsItsStartupFeedbackAtOnc
     // Within the debounce: dropped, and its token with it.
     ASSERT_TRUE(raw.activate("activation-token", "debounced-2"));
     ASSERT_TRUE(waitForSaid("Open startup=used-1 token=used-1"));
-    EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(completed) && readFile(completed) == "debounced-2\n"; },
-                        10s));
+    EXPECT_TRUE(
+        waitFor([&] { return std::filesystem::exists(completed) && readFile(completed) == "debounced-2\n"; }, 10s));
     // The tray host's token for a click that opens only the host's own menu.
     const auto owner = client.nameOwner(kProgramName);
     ASSERT_TRUE(raw.call(owner, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "ProvideXdgActivationToken",
@@ -197,7 +198,8 @@ void installFolderHandler(const Environment& environment, const std::string& rec
     std::ofstream{home + "/.local/share/applications/tvl-folder-handler.desktop"}
         << "[Desktop Entry]\nType=Application\nName=Folder handler\nExec=" << script
         << " %u\nMimeType=inode/directory;\nNoDisplay=true\n";
-    std::ofstream{home + "/.config/mimeapps.list"} << "[Default Applications]\ninode/directory=tvl-folder-handler.desktop\n";
+    std::ofstream{home + "/.config/mimeapps.list"}
+        << "[Default Applications]\ninode/directory=tvl-folder-handler.desktop\n";
 }
 
 TEST_F(TokensToTheFileManager, ASilentFileManagerAndABurstOfShowsNeverWedgeTheProgram) {

@@ -29,13 +29,13 @@ BindMount::BindMount(const std::string& source, const std::string& point) : moun
         .passAsFd3 = -1,
     });
     isMounted = daemon->started() &&
-                waitFor([&] { return !daemon->running() || deviceOf(mountPoint) != before; }, 10s) &&
-                daemon->running();
+                waitFor([&] { return !daemon->running() || deviceOf(mountPoint) != before; }, 10s) && daemon->running();
 }
 
 BindMount::~BindMount() {
     if (isMounted) {
-        runToEnd({.arguments = {"fusermount3", "-u", mountPoint}, .environment = Environment::isolated(scratch.path()),
+        runToEnd({.arguments = {"fusermount3", "-u", mountPoint},
+                  .environment = Environment::isolated(scratch.path()),
                   .passAsFd3 = -1},
                  10s);
     }

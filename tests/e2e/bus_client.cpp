@@ -20,14 +20,14 @@ constexpr int kCallTimeoutMs = 25000;
 GlibRef<GVariant> call(GDBusConnection* connection, const char* name, const char* path, const char* interface,
                        const char* method, GVariant* parameters, const GVariantType* replyType) {
     if (connection == nullptr) return {};
-    return GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(connection, name, path, interface, method,
-                                                                parameters, replyType, G_DBUS_CALL_FLAGS_NO_AUTO_START,
+    return GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(connection, name, path, interface, method, parameters,
+                                                                replyType, G_DBUS_CALL_FLAGS_NO_AUTO_START,
                                                                 kCallTimeoutMs, nullptr, nullptr));
 }
 
 // The value of a property, unboxed; nothing on any error.
-GlibRef<GVariant> propertyValue(GDBusConnection* connection, const char* name, const char* path,
-                                const char* interface, const char* property) {
+GlibRef<GVariant> propertyValue(GDBusConnection* connection, const char* name, const char* path, const char* interface,
+                                const char* property) {
     const auto reply = call(connection, name, path, "org.freedesktop.DBus.Properties", "Get",
                             g_variant_new("(ss)", interface, property), G_VARIANT_TYPE("(v)"));
     if (!reply) return {};
@@ -204,8 +204,9 @@ bool BusClient::showFolder(const std::string& uri) {
 }
 
 std::optional<std::vector<FileManagerWindow>> BusClient::openWindows() {
-    const auto reply = call(connection.get(), kFileManagerName, kFileManagerPath, "org.freedesktop.DBus.Properties", "Get",
-                            g_variant_new("(ss)", kFileManagerName, "OpenWindowsWithLocations"), G_VARIANT_TYPE("(v)"));
+    const auto reply =
+        call(connection.get(), kFileManagerName, kFileManagerPath, "org.freedesktop.DBus.Properties", "Get",
+             g_variant_new("(ss)", kFileManagerName, "OpenWindowsWithLocations"), G_VARIANT_TYPE("(v)"));
     if (!reply) return std::nullopt;
     return openWindowsFromGetReply(reply.get());
 }
@@ -253,8 +254,7 @@ bool BusClient::setActivationEnvironment(const Environment& environment) {
 GlibRef<GVariant> BusClient::callMethod(const std::string& name, const std::string& path, const std::string& interface,
                                         const std::string& method, GVariant* parameters,
                                         const GVariantType* replyType) {
-    return call(connection.get(), name.c_str(), path.c_str(), interface.c_str(), method.c_str(), parameters,
-                replyType);
+    return call(connection.get(), name.c_str(), path.c_str(), interface.c_str(), method.c_str(), parameters, replyType);
 }
 
 bool BusClient::callWithoutArguments(const std::string& name, const std::string& path, const std::string& interface,

@@ -54,10 +54,12 @@ TEST(CommandLineHelp, HelpAndVersionPrintAndEndWithoutTakingTheBusNameOrLoadingG
         ChildProcess tovelin{{.arguments = arguments, .environment = environment, .passAsFd3 = -1}};
         // Polled while it runs: a name taken and let go at once would pass a look afterwards.
         bool named = false;
-        EXPECT_TRUE(waitFor([&] {
-            named = named || client.hasOwner(kProgramName);
-            return !tovelin.running();
-        }, 10s));
+        EXPECT_TRUE(waitFor(
+            [&] {
+                named = named || client.hasOwner(kProgramName);
+                return !tovelin.running();
+            },
+            10s));
         EXPECT_FALSE(named);
         EXPECT_EQ(tovelin.waitForExit(0s), std::optional{0});
         const auto out = tovelin.standardOutput();

@@ -27,7 +27,8 @@ class DolphinOnXvfb : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* program : {"dolphin", "Xvfb", "openbox", "xdotool"}) {
-            if (!isInstalled(program)) GTEST_SKIP() << program << " is not installed (Debian packages dolphin, xvfb, openbox, xdotool)";
+            if (!isInstalled(program))
+                GTEST_SKIP() << program << " is not installed (Debian packages dolphin, xvfb, openbox, xdotool)";
         }
         if (!std::filesystem::exists(kActivityManagerProgram)) {
             GTEST_SKIP() << "kactivitymanagerd is not installed (Debian package kactivitymanagerd)";
@@ -80,8 +81,8 @@ protected:
     // Typed into the location bar of the window in front, as a user would.
     void navigateTo(const std::string& path) {
         for (const std::vector<std::string>& keys : {std::vector<std::string>{"xdotool", "key", "ctrl+l"},
-                                                      {"xdotool", "type", "--delay", "20", path},
-                                                      {"xdotool", "key", "Return"}}) {
+                                                     {"xdotool", "type", "--delay", "20", path},
+                                                     {"xdotool", "key", "Return"}}) {
             const auto done = runToEnd({.arguments = keys, .environment = environment(), .passAsFd3 = -1}, 10s);
             ASSERT_EQ(done.status, std::optional{0}) << done.err;
         }

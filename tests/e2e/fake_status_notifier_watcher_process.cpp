@@ -14,10 +14,9 @@ Environment onBus(const SessionBus& bus, const std::string& root) {
 }  // namespace
 
 FakeStatusNotifierWatcherProcess::FakeStatusNotifierWatcherProcess(const SessionBus& bus)
-    : logPath{folder / "registrations"},
-      child{{.arguments = {kFakeStatusNotifierWatcherProgram, logPath},
-             .environment = onBus(bus, folder.path()),
-             .passAsFd3 = -1}} {}
+    : logPath{folder / "registrations"}, child{{.arguments = {kFakeStatusNotifierWatcherProgram, logPath},
+                                                .environment = onBus(bus, folder.path()),
+                                                .passAsFd3 = -1}} {}
 
 bool FakeStatusNotifierWatcherProcess::ready() {
     return waitFor([&] { return child.standardOutput().starts_with("ready\n"); }, 10s);

@@ -74,10 +74,10 @@ public:
             },
             this, nullptr);
         g_main_context_pop_thread_default(context);
-        const auto reply = GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(
-            connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-            g_variant_new("(su)", kProgramName, 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-            nullptr));
+        const auto reply = GlibRef<GVariant>::adopt(
+            g_dbus_connection_call_sync(connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                        "org.freedesktop.DBus", "RequestName", g_variant_new("(su)", kProgramName, 4u),
+                                        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr));
         guint32 result = 0;
         if (reply) g_variant_get(reply.get(), "(u)", &result);
         owns = result == 1;
@@ -85,8 +85,7 @@ public:
     ~Listener() {
         if (subscription != 0) g_dbus_connection_signal_unsubscribe(connection.get(), subscription);
         connection = {};
-        while (g_main_context_iteration(context, FALSE)) {
-        }
+        while (g_main_context_iteration(context, FALSE)) {}
         g_main_context_unref(context);
     }
     Listener(const Listener&) = delete;
@@ -95,8 +94,7 @@ public:
     bool ready() const { return owns; }
     // Whether a change carrying `text` has arrived.
     bool heard(const std::string& text) {
-        while (g_main_context_iteration(context, FALSE)) {
-        }
+        while (g_main_context_iteration(context, FALSE)) {}
         for (const auto& change : changes) {
             if (change.find(text) != std::string::npos) return true;
         }
@@ -117,12 +115,14 @@ class FileManagerExtension : public ::testing::TestWithParam<FileManager> {
 protected:
     void SetUp() override {
         if (std::string{GetParam().module}.empty()) {
-            GTEST_SKIP() << "the " << GetParam().name << " extension was not built (its development package is missing)";
+            GTEST_SKIP() << "the " << GetParam().name
+                         << " extension was not built (its development package is missing)";
         }
-        for (const auto& [program, package] : {std::pair{GetParam().program, GetParam().program},
-                                               std::pair{"Xvfb", "xvfb"}, std::pair{"xdotool", "xdotool"},
-                                               std::pair{"openbox", "openbox"}}) {
-            if (!isInstalled(program)) GTEST_SKIP() << program << " is not installed (Debian package " << package << ")";
+        for (const auto& [program, package] :
+             {std::pair{GetParam().program, GetParam().program}, std::pair{"Xvfb", "xvfb"},
+              std::pair{"xdotool", "xdotool"}, std::pair{"openbox", "openbox"}}) {
+            if (!isInstalled(program))
+                GTEST_SKIP() << program << " is not installed (Debian package " << package << ")";
         }
         for (const char* name : {"Alpha", "Bravo", "Charlie", "Delta", "Echo"})
             std::filesystem::create_directories(root / name);
@@ -145,7 +145,7 @@ protected:
                                          .passAsFd3 = -1},
                                         10s);
             if (probe.status != 0) GTEST_SKIP() << "no overlay over Nemo's extension folder here: " << probe.err;
-            command = {"unshare", "-m", "--propagation", "private", "sh", "-c", mount + " && exec nemo \"$0\"",
+            command = {"unshare",     "-m", "--propagation", "private", "sh", "-c", mount + " && exec nemo \"$0\"",
                        root / "Alpha"};
         } else {
             command = {"caja", "--no-desktop", root / "Alpha"};
@@ -214,7 +214,8 @@ protected:
                                              g_variant_new("(s)", kWindowsInterface), G_VARIANT_TYPE("(a{sv})"));
         if (!reply) return result;
         GVariant* properties = g_variant_get_child_value(reply.get(), 0);
-        GVariant* windowsValue = g_variant_lookup_value(properties, "OpenWindowsWithLocations", G_VARIANT_TYPE("a{sas}"));
+        GVariant* windowsValue =
+            g_variant_lookup_value(properties, "OpenWindowsWithLocations", G_VARIANT_TYPE("a{sas}"));
         GVariant* frontValue = g_variant_lookup_value(properties, "FrontWindow", G_VARIANT_TYPE_STRING);
         if (frontValue != nullptr) result.front = g_variant_get_string(frontValue, nullptr);
         if (windowsValue != nullptr) {
@@ -300,9 +301,9 @@ protected:
     }
 
     bool presentFolder(const std::string& name) {
-        const auto reply = client.callMethod(owner, kWindowsPath, kWindowsInterface, "PresentFolder",
-                                             g_variant_new("(ss)", fileUri(root / name).c_str(), ""),
-                                             G_VARIANT_TYPE("(b)"));
+        const auto reply =
+            client.callMethod(owner, kWindowsPath, kWindowsInterface, "PresentFolder",
+                              g_variant_new("(ss)", fileUri(root / name).c_str(), ""), G_VARIANT_TYPE("(b)"));
         gboolean presented = FALSE;
         if (reply) g_variant_get(reply.get(), "(b)", &presented);
         return presented != FALSE;
@@ -354,8 +355,7 @@ TEST_P(FileManagerExtension, PublishesTheFrontWindowsFolderAndPresentsTheWindowS
     ASSERT_TRUE(frontShows("Delta"));
     xdotool({"key", "--clearmodifiers", "ctrl+Page_Up"});
     ASSERT_TRUE(frontShows("Bravo"));
-    EXPECT_EQ(published().windows[first],
-              (std::vector<std::string>{fileUri(root / "Bravo"), fileUri(root / "Delta")}));
+    EXPECT_EQ(published().windows[first], (std::vector<std::string>{fileUri(root / "Bravo"), fileUri(root / "Delta")}));
     EXPECT_EQ(published().front, first);
 
     // The window showing a folder comes forward, and no window is added.
@@ -374,7 +374,8 @@ TEST_P(FileManagerExtension, PublishesTheFrontWindowsFolderAndPresentsTheWindowS
 // folder through the extension, and a return brings the window showing the
 // remembered folder forward instead of adding one.
 TEST_P(FileManagerExtension, TovelinFollowsTheFrontWindowAndReturnsToItsWindow) {
-    if (!isInstalled("gjs")) GTEST_SKIP() << "gjs is not installed (Debian package gjs): no other program to be in front";
+    if (!isInstalled("gjs"))
+        GTEST_SKIP() << "gjs is not installed (Debian package gjs): no other program to be in front";
     ASSERT_TRUE(frontShows("Alpha", false)) << fileManager->standardError();
     const std::string first = published().front;
     const auto otherProgram = startOtherProgram(root.path(), kOtherProgramTitle, environment());
@@ -396,8 +397,9 @@ TEST_P(FileManagerExtension, TovelinFollowsTheFrontWindowAndReturnsToItsWindow) 
             const auto state = published();
             return windows().size() == 2 && state.front != first && !state.frontFolder().empty();
         },
-        20s)) << windows().size() << " windows, front " << published().front << " on " << published().frontFolder()
-              << ", active " << activeWindowName() << ", focused " << focusedWindowName();
+        20s))
+        << windows().size() << " windows, front " << published().front << " on " << published().frontFolder()
+        << ", active " << activeWindowName() << ", focused " << focusedWindowName();
     navigate("Charlie");
     ASSERT_TRUE(remembers("Charlie"));
     EXPECT_TRUE(returnsTo("Charlie", 2));

@@ -40,7 +40,10 @@ struct FileManager {
 
 const FileManager kThunar{"Thunar", "thunar", {"thunar"}, "org.xfce.Thunar.FileManager1.service", "thunar.desktop"};
 const FileManager kNemo{"Nemo", "nemo", {"nemo"}, "nemo.FileManager1.service", "nemo.desktop"};
-const FileManager kCaja{"Caja", "caja", {"caja", "--no-desktop"}, "org.mate.freedesktop.FileManager1.service",
+const FileManager kCaja{"Caja",
+                        "caja",
+                        {"caja", "--no-desktop"},
+                        "org.mate.freedesktop.FileManager1.service",
                         "caja-folder-handler.desktop"};
 
 // A private bus whose only file manager service is the one under test, and a
@@ -171,8 +174,7 @@ TEST_F(FileManagersOnXvfb, ThunarStartedByDbusActivationOpensTheRememberedFolder
     const std::string remembered = folder("tvl-remembered-thunar");
     remember(remembered);
     startTovelin();
-    EXPECT_TRUE(waitFor([&] { return windowsNamed("tvl-remembered-thunar") == 1; }, 30s))
-        << tovelin->standardError();
+    EXPECT_TRUE(waitFor([&] { return windowsNamed("tvl-remembered-thunar") == 1; }, 30s)) << tovelin->standardError();
     EXPECT_FALSE(std::filesystem::exists(handled)) << "the default handler opened it too";
 }
 

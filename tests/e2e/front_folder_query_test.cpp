@@ -27,7 +27,8 @@
 namespace tvl {
 // For failures: the answer as it reads.
 inline void PrintTo(const FrontFolderAnswer& answer, std::ostream* out) {
-    *out << (answer.folder ? "\"" + *answer.folder + "\"" : std::string{"no folder"}) << (answer.refused ? ", refused" : "");
+    *out << (answer.folder ? "\"" + *answer.folder + "\"" : std::string{"no folder"})
+         << (answer.refused ? ", refused" : "");
 }
 }  // namespace tvl
 
@@ -80,13 +81,14 @@ TEST_F(FrontFolderQueryOnBus, ReadsTheExtensionsObjectOrTheActivityManagerWhereT
         FrontFolderAnswer expected;
     };
     const Row rows[] = {
-        {"the window the extension has in front", "answer extension\nfront-window /w/1\n" + twoWindows,
+        {"the window the extension has in front",
+         "answer extension\nfront-window /w/1\n" + twoWindows,
          {b + "/", false}},
         {"no window in front: the newest", "answer extension\n" + twoWindows, {a + "/", false}},
-        {"a window in front that it does not list", "answer extension\nfront-window /w/9\n" + twoWindows,
+        {"a window in front that it does not list",
+         "answer extension\nfront-window /w/9\n" + twoWindows,
          {a + "/", false}},
-        {"the object on another connection", "answer extension-elsewhere\nfront-window /w/1\n" + twoWindows,
-         kNoFolder},
+        {"the object on another connection", "answer extension-elsewhere\nfront-window /w/1\n" + twoWindows, kNoFolder},
         {"the activity manager's folder", "answer activity\nfocused " + fileUri(b) + "\n", {b + "/", false}},
         {"the activity manager's file", "answer activity\nfocused " + fileUri(file) + "\n", kNoFolder},
         {"the activity manager's remote folder", "answer activity\nfocused sftp://host/a\n", kNoFolder},
@@ -231,8 +233,7 @@ TEST_F(FrontFolderQueryOnBus, FollowsNewWindowsNavigationsAndTheFolderJustShown)
     };
     const Step steps[] = {
         {"first look", windowLine("/w/1", {a}), std::nullopt, a + "/"},
-        {"a new window", "window /w/2 " + bAsFileManagerSpells + "\n" + windowLine("/w/1", {a}), std::nullopt,
-         b + "/"},
+        {"a new window", "window /w/2 " + bAsFileManagerSpells + "\n" + windowLine("/w/1", {a}), std::nullopt, b + "/"},
         {"a navigation in the older window", "window /w/2 " + bAsFileManagerSpells + "\n" + windowLine("/w/1", {c}),
          std::nullopt, c + "/"},
         {"nothing changed", "window /w/2 " + bAsFileManagerSpells + "\n" + windowLine("/w/1", {c}), std::nullopt,
@@ -420,7 +421,8 @@ TEST_F(FrontFolderQueryOnMainLoop, AsksWithoutAThreadOnceItsConnectionIsSetUp) {
     EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{a + "/", false}));
     // The connection was set up on a background thread; from then on the main loop waits for it.
     EXPECT_EQ(dispatch.backgroundWork, 1);
-    for (const auto& [control, expected] : {std::pair{windowLine("/w/1", {a}), a}, {windowLine("/w/1", {b}), b},
+    for (const auto& [control, expected] : {std::pair{windowLine("/w/1", {a}), a},
+                                            {windowLine("/w/1", {b}), b},
                                             {windowLine("/w/2", {a}) + windowLine("/w/1", {b}), a}}) {
         fake.control(control);
         EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{expected + "/", false}));

@@ -40,9 +40,9 @@ using Window = GnomeShellSession::Window;
 class GnomeShellFocus : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const auto& [program, package] : {std::pair{"gnome-shell", "gnome-shell"}, std::pair{"gjs", "gjs"},
-                                               std::pair{"nautilus", "nautilus"},
-                                               std::pair{"gapplication", "libglib2.0-bin"}}) {
+        for (const auto& [program, package] :
+             {std::pair{"gnome-shell", "gnome-shell"}, std::pair{"gjs", "gjs"}, std::pair{"nautilus", "nautilus"},
+              std::pair{"gapplication", "libglib2.0-bin"}}) {
             if (!isInstalled(program)) {
                 GTEST_SKIP() << program << " is not installed (Debian package " << package << ")";
             }
@@ -179,10 +179,9 @@ TEST_F(GnomeShellFocus, EveryTriggerBringsTheFolderForwardWithFocus) {
         {"the dash, the program not running", dash, rememberedTitle, false},
         {"the dash, the program running", dash, rememberedTitle, false},
         {"the tray icon", [&] { return trayClick(); }, rememberedTitle, false},
-        {"the dash's Open Last Folder", [&] { return session->launchAction(kDesktopId, "open-last"); },
-         rememberedTitle, false},
-        {"open-last from the command line", [&] { return actionFromCommandLine("open-last"); }, rememberedTitle,
+        {"the dash's Open Last Folder", [&] { return session->launchAction(kDesktopId, "open-last"); }, rememberedTitle,
          false},
+        {"open-last from the command line", [&] { return actionFromCommandLine("open-last"); }, rememberedTitle, false},
         {"the dash's New File Manager Window", [&] { return session->launchAction(kDesktopId, "new-window"); },
          kHomeTitle, true},
         {"new-window from the command line", [&] { return actionFromCommandLine("new-window"); }, kHomeTitle, true},

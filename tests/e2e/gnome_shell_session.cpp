@@ -48,8 +48,9 @@ function init() {
 // GLib's keyfile settings backend, so the session needs no dconf service.
 // The welcome tour would otherwise open over everything at the first start.
 std::string settingsKeyfile() {
-    return std::string{"[org/gnome/shell]\n"
-                       "enabled-extensions=['"} +
+    return std::string{
+               "[org/gnome/shell]\n"
+               "enabled-extensions=['"} +
            kExtensionUuid +
            "']\n"
            "disable-extension-version-validation=true\n"
@@ -155,8 +156,9 @@ bool GnomeShellSession::start(const Environment& base, const std::string& share)
     const bool ready = waitFor(
         [&] {
             if (!shell->running()) return true;
-            return evaluate("Main.layoutManager._startingUp ? 'starting'"
-                            " : (Main.overview.hide(), Main.overview.visible ? 'overview' : 'ready')") == "ready";
+            return evaluate(
+                       "Main.layoutManager._startingUp ? 'starting'"
+                       " : (Main.overview.hide(), Main.overview.visible ? 'overview' : 'ready')") == "ready";
         },
         // Seconds alone, far longer on a machine busy with other work.
         120s);
@@ -214,9 +216,8 @@ std::optional<GnomeShellSession::Window> GnomeShellSession::focusedWindow() {
 }
 
 std::vector<GnomeShellSession::Window> GnomeShellSession::windows() {
-    return windowsFrom(
-        evaluateList(std::string{kNormalWindows} + ".flatMap(w => [w.get_title(), w.get_wm_class()])").value_or(
-            std::vector<std::string>{}));
+    return windowsFrom(evaluateList(std::string{kNormalWindows} + ".flatMap(w => [w.get_title(), w.get_wm_class()])")
+                           .value_or(std::vector<std::string>{}));
 }
 
 bool GnomeShellSession::focus(const std::string& title) {
@@ -232,7 +233,9 @@ bool GnomeShellSession::focus(const std::string& title) {
     // the last frame drawn; should it still land elsewhere, the whole is tried again.
     const std::string click =
         "(() => {"
-        "  const w = " + window + ";"
+        "  const w = " +
+        window +
+        ";"
         "  const { Clutter, GLib } = imports.gi;"
         "  globalThis.tovelinTestPointer = globalThis.tovelinTestPointer || Clutter.get_default_backend()"
         "      .get_default_seat().create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);"
@@ -258,7 +261,8 @@ bool GnomeShellSession::focus(const std::string& title) {
     while (std::chrono::steady_clock::now() < deadline) {
         if (!evaluatesToOk("(() => { const w = " + window +
                            "; if (!w || w.is_hidden() || w.get_frame_rect().width === 0) return 'none';"
-                           " w.activate(" + kNow + "); return 'ok'; })()") ||
+                           " w.activate(" +
+                           kNow + "); return 'ok'; })()") ||
             !waitFor(focused, 2s) || !evaluatesToOk(click)) {
             std::this_thread::sleep_for(50ms);
             continue;
@@ -269,8 +273,8 @@ bool GnomeShellSession::focus(const std::string& title) {
 }
 
 bool GnomeShellSession::close(const std::string& title) {
-    return evaluatesToOk("(() => { const w = " + windowTitled(title) +
-                         "; if (!w) return 'none'; w.delete(" + kNow + "); return 'ok'; })()");
+    return evaluatesToOk("(() => { const w = " + windowTitled(title) + "; if (!w) return 'none'; w.delete(" + kNow +
+                         "); return 'ok'; })()");
 }
 
 std::optional<std::string> GnomeShellSession::activationToken(const std::string& desktopId) {
@@ -288,14 +292,15 @@ bool GnomeShellSession::launch(const std::string& desktopId) {
 
 bool GnomeShellSession::launchAction(const std::string& desktopId, const std::string& action) {
     return evaluatesToOk("(() => { const app = Shell.AppSystem.get_default().lookup_app(" + javaScriptText(desktopId) +
-                         "); if (!app) return 'none'; app.launch_action(" + javaScriptText(action) +
-                         ", " + kNow + ", -1); return 'ok'; })()");
+                         "); if (!app) return 'none'; app.launch_action(" + javaScriptText(action) + ", " + kNow +
+                         ", -1); return 'ok'; })()");
 }
 
 std::vector<std::string> GnomeShellSession::startupsInProgress() {
     // A completed one stays listed until the shell's time-out, but shows nothing.
-    return evaluateList("Shell.WindowTracker.get_default().get_startup_sequences().filter(s => !s.get_completed())"
-                        ".map(s => `${s.get_name()} (${s.get_id()})`)")
+    return evaluateList(
+               "Shell.WindowTracker.get_default().get_startup_sequences().filter(s => !s.get_completed())"
+               ".map(s => `${s.get_name()} (${s.get_id()})`)")
         .value_or(std::vector<std::string>{});
 }
 

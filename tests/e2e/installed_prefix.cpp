@@ -6,8 +6,7 @@
 
 namespace tvl::e2e {
 
-Finished installBuildTree(const std::string& prefix, const std::string& root,
-                          const std::vector<std::string>& options) {
+Finished installBuildTree(const std::string& prefix, const std::string& root, const std::vector<std::string>& options) {
     std::vector<std::string> arguments{kCmakeProgram, "--install", kBuildDirectory, "--prefix", prefix};
     arguments.insert(arguments.end(), options.begin(), options.end());
     return runToEnd({.arguments = arguments, .environment = Environment::isolated(root), .passAsFd3 = -1}, 60s);

@@ -72,20 +72,21 @@ protected:
 };
 
 TEST_F(InstalledTree, AnswersTheSelfTestAndItsServiceFileNamesTheInstalledProgram) {
-    for (const char* file : {"bin/tovelin", kModule, kServiceFile, "share/applications/io.github.tovelin.Tovelin.desktop",
-                             "share/icons/hicolor/scalable/apps/io.github.tovelin.Tovelin.svg",
-                             "share/icons/hicolor/symbolic/apps/io.github.tovelin.Tovelin-symbolic.svg",
-                             "share/icons/hicolor/scalable/apps/io.github.tovelin.Tovelin-panel.svg",
-                             "share/icons/hicolor/16x16/apps/io.github.tovelin.Tovelin.png",
-                             "share/icons/hicolor/48x48/apps/io.github.tovelin.Tovelin.png"}) {
+    for (const char* file :
+         {"bin/tovelin", kModule, kServiceFile, "share/applications/io.github.tovelin.Tovelin.desktop",
+          "share/icons/hicolor/scalable/apps/io.github.tovelin.Tovelin.svg",
+          "share/icons/hicolor/symbolic/apps/io.github.tovelin.Tovelin-symbolic.svg",
+          "share/icons/hicolor/scalable/apps/io.github.tovelin.Tovelin-panel.svg",
+          "share/icons/hicolor/16x16/apps/io.github.tovelin.Tovelin.png",
+          "share/icons/hicolor/48x48/apps/io.github.tovelin.Tovelin.png"}) {
         EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/" + file)) << file;
     }
-    EXPECT_EQ(readFile(prefix + "/" + kServiceFile),
-              "[D-BUS Service]\nName=io.github.tovelin.Tovelin\nExec=" + prefix + "/bin/tovelin --gapplication-service\n");
-    expectOnlyLine(runToEnd({.arguments = {prefix + "/bin/tovelin", "--self-test"}, .environment = environment(),
-                             .passAsFd3 = -1},
-                            20s),
-                   0, "TVL SELF TEST OK");
+    EXPECT_EQ(readFile(prefix + "/" + kServiceFile), "[D-BUS Service]\nName=io.github.tovelin.Tovelin\nExec=" + prefix +
+                                                         "/bin/tovelin --gapplication-service\n");
+    expectOnlyLine(
+        runToEnd({.arguments = {prefix + "/bin/tovelin", "--self-test"}, .environment = environment(), .passAsFd3 = -1},
+                 20s),
+        0, "TVL SELF TEST OK");
 }
 
 TEST_F(InstalledTree, StartsWhereverItIsMovedAndNamesEveryPathTriedWhenItsModuleIsGone) {
@@ -99,15 +100,14 @@ TEST_F(InstalledTree, StartsWhereverItIsMovedAndNamesEveryPathTriedWhenItsModule
     {
         ChildProcess tovelin{{.arguments = {moved + "/bin/tovelin"}, .environment = onBus, .passAsFd3 = -1}};
         // Only the desktop session, which lives in the module, takes the name.
-        EXPECT_TRUE(waitFor([&] { return client.hasOwner(kProgramName); }, 10s))
-            << tovelin.standardError();
+        EXPECT_TRUE(waitFor([&] { return client.hasOwner(kProgramName); }, 10s)) << tovelin.standardError();
         // Its tray icon, once it is there, is found in the tree it was moved with.
         const auto owner = client.nameOwner(kProgramName);
         std::optional<std::string> theme;
         EXPECT_TRUE(waitFor(
             [&] {
-                theme = client.stringProperty(owner, "/StatusNotifierItem", "org.kde.StatusNotifierItem",
-                                              "IconThemePath");
+                theme =
+                    client.stringProperty(owner, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "IconThemePath");
                 return theme.has_value();
             },
             10s));
@@ -124,10 +124,11 @@ TEST_F(InstalledTree, StartsWhereverItIsMovedAndNamesEveryPathTriedWhenItsModule
     EXPECT_EQ(broken.status, std::optional{1});
     EXPECT_EQ(broken.out, "");
     const std::string missing = ": cannot open shared object file: No such file or directory\n";
-    EXPECT_EQ(broken.err, "tovelin: cannot load its desktop session module (tovelin-session.so); tried:\n"
-                          "  " + moved + "/bin/tovelin-session.so" + missing +
-                          "  " + moved + "/" + kModule + missing +
-                          "  " + kConfiguredModulePath + missing);
+    EXPECT_EQ(broken.err,
+              "tovelin: cannot load its desktop session module (tovelin-session.so); tried:\n"
+              "  " +
+                  moved + "/bin/tovelin-session.so" + missing + "  " + moved + "/" + kModule + missing + "  " +
+                  kConfiguredModulePath + missing);
 }
 
 TEST_F(InstalledTree, StartsFromItsDesktopFileCopiedForLogin) {
@@ -169,8 +170,8 @@ TEST_F(InstalledTree, UninstallRemovesExactlyWhatItsInstallPutWhereverTheTreeIsA
 
     const std::string moved = std::filesystem::canonical(root.path()).string() + "/moved";
     std::filesystem::rename(prefix, moved);
-    const auto run = runToEnd({.arguments = {moved + "/" + kUninstaller}, .environment = environment(), .passAsFd3 = -1},
-                              20s);
+    const auto run =
+        runToEnd({.arguments = {moved + "/" + kUninstaller}, .environment = environment(), .passAsFd3 = -1}, 20s);
     EXPECT_EQ(run.status, std::optional{0}) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "Removed " + std::to_string(installedFiles.size()) + " files from " + moved + ".\n");
@@ -194,14 +195,15 @@ TEST_F(InstalledTree, UninstallRefusesEveryPathOutsideItsTree) {
     for (const auto& entry : outside) list << entry << "\n";
     list.close();
 
-    const auto run = runToEnd({.arguments = {prefix + "/" + kUninstaller}, .environment = environment(), .passAsFd3 = -1},
-                              20s);
+    const auto run =
+        runToEnd({.arguments = {prefix + "/" + kUninstaller}, .environment = environment(), .passAsFd3 = -1}, 20s);
     EXPECT_EQ(run.status, std::optional{1});
     const std::string top = std::filesystem::canonical(prefix).string();
     for (const auto& entry : outside) {
         EXPECT_NE(run.err.find("uninstall: not removed, as it lies outside " + top + ": " + entry + "\n"),
                   std::string::npos)
-            << entry << "\n" << run.err;
+            << entry << "\n"
+            << run.err;
     }
     EXPECT_EQ(filesUnder(package), packageFiles);
     // What lay inside went; the list and the uninstaller stay for another try.
@@ -226,8 +228,8 @@ TEST_F(InstalledTree, UninstallTakesItsTopAsInstalledAndRemovesNothingThroughALi
     }
     const auto elsewhereBefore = filesUnder(elsewhere);
 
-    const auto run = runToEnd({.arguments = {prefix + "/" + kUninstaller}, .environment = environment(), .passAsFd3 = -1},
-                              20s);
+    const auto run =
+        runToEnd({.arguments = {prefix + "/" + kUninstaller}, .environment = environment(), .passAsFd3 = -1}, 20s);
     EXPECT_EQ(run.status, std::optional{1}) << run.out << run.err;
     EXPECT_NE(run.err.find("uninstall: not removed, as it lies outside " + prefix + ": " + kModule + "\n"),
               std::string::npos)
@@ -265,9 +267,11 @@ TEST(InstalledService, AnInstallUnderAPrefixItCannotNameIsRefusedBeforeAnythingI
         const char* prefix;
         const char* why;
     } rows[] = {
-        {"line\nbreak", "holds a control character (character code 10), which D-Bus cannot start a program from. "
-                        "Nothing was installed; choose a prefix without one."},
-        {"semi;colon", "holds a \";\", which CMake cannot install to. Nothing was installed; choose a prefix without one."},
+        {"line\nbreak",
+         "holds a control character (character code 10), which D-Bus cannot start a program from. "
+         "Nothing was installed; choose a prefix without one."},
+        {"semi;colon",
+         "holds a \";\", which CMake cannot install to. Nothing was installed; choose a prefix without one."},
         {"back\\slash",
          "holds a \"\\\", which CMake cannot install to. Nothing was installed; choose a prefix without one."},
     };

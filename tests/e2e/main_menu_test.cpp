@@ -126,22 +126,14 @@ TEST_F(MainMenu, IsExportedWithTheTitlesOfTheLanguageChosenAtStart) {
         {"English",
          "LANGUAGE",
          "en_US",
-         {"item label=Tovelin",
-          "  submenu",
-          "    section",
-          "      item label=Open Last Folder action=app.open-last",
-          "      item label=New File Manager Window action=app.new-window",
-          "    section",
+         {"item label=Tovelin", "  submenu", "    section", "      item label=Open Last Folder action=app.open-last",
+          "      item label=New File Manager Window action=app.new-window", "    section",
           "      item label=Quit Tovelin action=app.quit"}},
         {"Chinese",
          "LANG",
          "zh_CN.UTF-8",
-         {"item label=Tovelin",
-          "  submenu",
-          "    section",
-          "      item label=打开上次的文件夹 action=app.open-last",
-          "      item label=打开新的文件管理器窗口 action=app.new-window",
-          "    section",
+         {"item label=Tovelin", "  submenu", "    section", "      item label=打开上次的文件夹 action=app.open-last",
+          "      item label=打开新的文件管理器窗口 action=app.new-window", "    section",
           "      item label=退出Tovelin action=app.quit"}},
     };
     for (const auto& row : rows) {
@@ -156,9 +148,8 @@ TEST_F(MainMenu, IsExportedWithTheTitlesOfTheLanguageChosenAtStart) {
 // entry from its label, and complains of any without one.
 TEST_F(MainMenu, AGtkMenuBarShowsItsApplicationMenuByNameAndLogsNothing) {
     if (!isInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
-    const auto probe = runToEnd({.arguments = {kGtkMenuBarScript, "--probe"}, .environment = environment(),
-                                 .passAsFd3 = -1},
-                                20s);
+    const auto probe =
+        runToEnd({.arguments = {kGtkMenuBarScript, "--probe"}, .environment = environment(), .passAsFd3 = -1}, 20s);
     if (probe.status != std::optional{0}) {
         GTEST_SKIP() << "GTK 3 cannot be had from Python (Debian packages python3-gi gir1.2-gtk-3.0): " << probe.err;
     }
@@ -211,7 +202,7 @@ TEST_F(MainMenu, QuitAndTerminationSignalsEndWithStatusZeroAbandoningWorkInFligh
             ASSERT_TRUE(waitFor([&] { return fake.propertyQueries() > queriesBefore; }, 10s));
         }
         const auto savedBefore = saved();
-        struct stat before{};
+        struct stat before {};
         ASSERT_EQ(::stat(lastFolderFile().c_str(), &before), 0);
 
         std::optional<int> status;
@@ -223,7 +214,7 @@ TEST_F(MainMenu, QuitAndTerminationSignalsEndWithStatusZeroAbandoningWorkInFligh
             status = tovelin.stop(row.signal, 5s);
         }
         EXPECT_EQ(status, std::optional{0}) << tovelin.standardError();
-        struct stat after{};
+        struct stat after {};
         ASSERT_EQ(::stat(lastFolderFile().c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);

@@ -24,16 +24,17 @@ bool bindingWorks() {
     const test::TemporaryDirectory probe;
     const std::string source = probe / "source";
     const std::string target = probe / "target";
-    const auto run = runToEnd({.arguments = {"/bin/sh", "-c", "mkdir \"$0\" \"$1\" && touch \"$0/bound\"", source,
-                                             target},
-                               .environment = Environment::isolated(probe.path()),
-                               .passAsFd3 = -1},
-                              10s);
+    const auto run =
+        runToEnd({.arguments = {"/bin/sh", "-c", "mkdir \"$0\" \"$1\" && touch \"$0/bound\"", source, target},
+                  .environment = Environment::isolated(probe.path()),
+                  .passAsFd3 = -1},
+                 10s);
     if (run.status != 0) return false;
-    const auto bound = runToEnd({.arguments = wrapped(source, target, {"/bin/sh", "-c", "test -e \"$0/bound\"", target}),
-                                 .environment = Environment::isolated(probe.path()),
-                                 .passAsFd3 = -1},
-                                10s);
+    const auto bound =
+        runToEnd({.arguments = wrapped(source, target, {"/bin/sh", "-c", "test -e \"$0/bound\"", target}),
+                  .environment = Environment::isolated(probe.path()),
+                  .passAsFd3 = -1},
+                 10s);
     return bound.status == 0;
 }
 

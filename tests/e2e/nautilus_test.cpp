@@ -225,10 +225,10 @@ TEST_F(NautilusOnXvfb, WithoutAWindowManagerTheWindowThatChangedLastStaysInFront
     ASSERT_TRUE(waitFor([&] { return saved() == newer + "/\n"; }, 30s)) << saved().value_or("(no file)");
     // The keyboard focus moves to the older window, but nothing says so in
     // the window manager's terms: the rule of the last change stands.
-    const auto focused = runToEnd(
-        {.arguments = {"xdotool", "search", "--name", "^Older$", "windowfocus", "--sync"}, .environment = environment(),
-         .passAsFd3 = -1},
-        10s);
+    const auto focused = runToEnd({.arguments = {"xdotool", "search", "--name", "^Older$", "windowfocus", "--sync"},
+                                   .environment = environment(),
+                                   .passAsFd3 = -1},
+                                  10s);
     ASSERT_EQ(focused.status, std::optional{0}) << focused.err;
     const auto settled = std::chrono::steady_clock::now() + 2 * kTick + 1s;
     waitUntilInstant(settled);

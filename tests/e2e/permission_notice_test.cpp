@@ -100,8 +100,9 @@ TEST_F(PermissionNotice, TellsWhyInTheUsersLanguageWithOneButton) {
         // The click on its body has an action of its own, named as the button.
         EXPECT_EQ(notice.actions, (std::vector<std::string>{"button-1", pick(kTexts.permissionButton), "default",
                                                             pick(kTexts.permissionButton)}));
-        EXPECT_EQ(notice.hints, (std::vector<std::pair<std::string, std::string>>{
-                                    {"desktop-entry", "<'io.github.tovelin.Tovelin'>"}}));
+        EXPECT_EQ(
+            notice.hints,
+            (std::vector<std::pair<std::string, std::string>>{{"desktop-entry", "<'io.github.tovelin.Tovelin'>"}}));
         // Until the user dismisses it.
         EXPECT_EQ(notice.expireTimeout, 0);
         tovelin.terminate(5s);

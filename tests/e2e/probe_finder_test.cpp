@@ -28,7 +28,6 @@ protected:
     Environment environment() const {
         return Environment::isolated(root.path()).set("DBUS_SESSION_BUS_ADDRESS", bus.address());
     }
-
 };
 
 TEST_F(ProbeFinder, PrintsTheFileManagersFrontFolderOrNothing) {
@@ -44,11 +43,10 @@ TEST_F(ProbeFinder, PrintsTheFileManagersFrontFolderOrNothing) {
     };
     const Row rows[] = {
         {"spaces, non-ASCII, # and %", windowLine("/w/1", {spaced}), "FINDER_PATH=" + spaced + "/"},
-        {"newest window first, its first location",
-         windowLine("/w/2", {newer, older}) + windowLine("/w/1", {older}), "FINDER_PATH=" + newer + "/"},
-        // Escaped differently from GLib, as another file manager might.
-        {"unusual escaping", "window /w/1 file://localhost" + root.path() + "/%6Eewer\n",
+        {"newest window first, its first location", windowLine("/w/2", {newer, older}) + windowLine("/w/1", {older}),
          "FINDER_PATH=" + newer + "/"},
+        // Escaped differently from GLib, as another file manager might.
+        {"unusual escaping", "window /w/1 file://localhost" + root.path() + "/%6Eewer\n", "FINDER_PATH=" + newer + "/"},
         {"a line feed in the folder's name", windowLine("/w/1", {twoLines}), "FINDER_PATH="},
         {"a location that is not a file", "window /w/2 trash:///\n" + windowLine("/w/1", {older}), "FINDER_PATH="},
         {"no window", "", "FINDER_PATH="},
@@ -68,8 +66,7 @@ TEST_F(ProbeFinder, GivesUpOnAFileManagerThatNeverAnswers) {
     fake.control("answer hang\n" + windowLine("/w/1", {folder("a")}));
     const auto started = std::chrono::steady_clock::now();
     expectOnlyLine(probe(environment()), 0, "FINDER_PATH=");
-    EXPECT_LT(std::chrono::steady_clock::now() - started,
-              kFileManagerCallTimeout + 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kFileManagerCallTimeout + 5s);
 }
 
 // On X the probe asks the X server only when there are windows to choose
@@ -96,8 +93,8 @@ TEST(ProbeFinderWithoutFileManager, PrintsNothingForAnEmptyBus) {
     const test::TemporaryDirectory root;
     const SessionBus bus;
     ASSERT_FALSE(bus.address().empty());
-    expectOnlyLine(probe(Environment::isolated(root.path()).set("DBUS_SESSION_BUS_ADDRESS", bus.address())),
-                   0, "FINDER_PATH=");
+    expectOnlyLine(probe(Environment::isolated(root.path()).set("DBUS_SESSION_BUS_ADDRESS", bus.address())), 0,
+                   "FINDER_PATH=");
 }
 
 TEST(ProbeFinderWithoutFileManager, PrintsNothingWithoutAnySessionBus) {

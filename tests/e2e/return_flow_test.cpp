@@ -156,12 +156,12 @@ TEST_F(ReturnFlow, TrackingFollowsTheFrontFolderAndLeavesTheFileAloneWhileItStay
     fake.control(windowLine("/w/2", {next}) + windowLine("/w/1", {remembered}));
     EXPECT_TRUE(waitFor([&] { return saved() == next + "/\n"; }, 2 * kTick + 500ms));
 
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(::stat(lastFolderFile().c_str(), &before), 0);
     // Two more passes: the first has surely completed once the second asks.
     const auto queries = fake.propertyQueries();
     ASSERT_TRUE(waitFor([&] { return fake.propertyQueries() >= queries + 2; }, 2 * kTick + 3s));
-    struct stat after{};
+    struct stat after {};
     ASSERT_EQ(::stat(lastFolderFile().c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);

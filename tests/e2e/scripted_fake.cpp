@@ -18,14 +18,14 @@ std::string writtenControl(const std::string& path, const std::string& text) {
 
 ScriptedFake::ScriptedFake(const char* program, const SessionBus& bus, const std::string& control,
                            const std::string& home)
-    : controlPath{writtenControl(folder / "control", control)},
-      recordPath{folder / "record"},
+    : controlPath{writtenControl(folder / "control", control)}, recordPath{folder / "record"},
       child{{
           .arguments = {program, controlPath, recordPath},
-          .environment = home.empty() ? Environment::isolated(folder.path()).set("DBUS_SESSION_BUS_ADDRESS", bus.address())
-                                      : Environment::isolated(folder.path())
-                                            .set("DBUS_SESSION_BUS_ADDRESS", bus.address())
-                                            .set("HOME", home),
+          .environment = home.empty()
+                             ? Environment::isolated(folder.path()).set("DBUS_SESSION_BUS_ADDRESS", bus.address())
+                             : Environment::isolated(folder.path())
+                                   .set("DBUS_SESSION_BUS_ADDRESS", bus.address())
+                                   .set("HOME", home),
           .passAsFd3 = -1,
       }} {}
 
@@ -45,7 +45,8 @@ std::vector<std::string> ScriptedFake::records() const { return linesOf(readFile
 
 std::size_t ScriptedFake::said(const std::string& line) const {
     std::size_t count = 0;
-    for (const auto& said : linesOf(child.standardOutput())) if (said == line) ++count;
+    for (const auto& said : linesOf(child.standardOutput()))
+        if (said == line) ++count;
     return count;
 }
 

@@ -112,7 +112,8 @@ TEST(SelfTestMode, PassesWithItsDataOnAFileSystemThatCannotRenameWithoutReplacin
     const test::TemporaryDirectory root;
     BindMount mount{root / "real", root / "mounted"};
     if (!mount.mounted()) GTEST_SKIP() << "bindfs could not mount here: " << mount.why();
-    const auto run = runTovelin({"--self-test"}, Environment::isolated(root.path()).set("TVL_DATA_DIR", root / "mounted/data"));
+    const auto run =
+        runTovelin({"--self-test"}, Environment::isolated(root.path()).set("TVL_DATA_DIR", root / "mounted/data"));
     expectOnlyLine(run, 0, "TVL SELF TEST OK");
     EXPECT_EQ(readFile(root / "real/data/last-folder.txt"), "/missing-path-tvl\n");
     EXPECT_FALSE(exists(root / "real/data/last-folder.tmp"));

@@ -13,10 +13,17 @@ std::string xmlEscaped(const std::string& text) {
     std::string escaped;
     for (const char c : text) {
         switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            default: escaped += c;
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            default:
+                escaped += c;
         }
     }
     return escaped;
@@ -28,7 +35,9 @@ std::string configuration(const std::string& socket, const std::string& serviceF
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
            "<busconfig>\n"
            "  <type>session</type>\n"
-           "  <listen>unix:path=" + socket + "</listen>\n"
+           "  <listen>unix:path=" +
+           socket +
+           "</listen>\n"
            "  <auth>EXTERNAL</auth>\n" +
            (serviceFolder.empty() ? std::string{} : "  <servicedir>" + xmlEscaped(serviceFolder) + "</servicedir>\n") +
            "  <policy context=\"default\">\n"

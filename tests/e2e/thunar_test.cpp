@@ -36,13 +36,15 @@ protected:
     void SetUp() override {
         for (const auto& [program, package] : {std::pair{"thunar", "thunar"}, std::pair{"Xvfb", "xvfb"},
                                                std::pair{"xdotool", "xdotool"}, std::pair{"openbox", "openbox"}}) {
-            if (!isInstalled(program)) GTEST_SKIP() << program << " is not installed (Debian package " << package << ")";
+            if (!isInstalled(program))
+                GTEST_SKIP() << program << " is not installed (Debian package " << package << ")";
         }
         if (std::string{kThunarModulePath}.empty()) {
             GTEST_SKIP() << "Thunar's module was not built (Debian package libthunarx-3-dev)";
         }
         if (!std::filesystem::is_directory(kThunarModulesFolder)) {
-            GTEST_SKIP() << "Thunar's module folder " << kThunarModulesFolder << " is not there (Debian package thunar)";
+            GTEST_SKIP() << "Thunar's module folder " << kThunarModulesFolder
+                         << " is not there (Debian package thunar)";
         }
         std::filesystem::create_directories(modules);
         std::filesystem::copy_file(kThunarModulePath, modules + "/tovelin-thunar.so");
@@ -255,8 +257,8 @@ TEST_F(ThunarExtension, PresentFolderBringsTheWindowShowingItForwardWithoutAddin
     }
 
     // Arguments of the wrong type are refused; Thunar carries on.
-    EXPECT_FALSE(client.callMethod(kFileManagerName, kExtensionWindowsPath, kExtensionWindowsInterface,
-                                   "PresentFolder", g_variant_new("(us)", 7u, ""), G_VARIANT_TYPE("(b)")));
+    EXPECT_FALSE(client.callMethod(kFileManagerName, kExtensionWindowsPath, kExtensionWindowsInterface, "PresentFolder",
+                                   g_variant_new("(us)", 7u, ""), G_VARIANT_TYPE("(b)")));
     EXPECT_EQ(shown().size(), 2U);
 }
 
@@ -287,8 +289,17 @@ TEST_F(ThunarExtension, TheProgramFollowsTheFrontWindowsFolder) {
              navigate("Charlie");
          },
          "Charlie"},
-        {"a new tab", [&] { keys({"key", "--clearmodifiers", "ctrl+t"}); navigate("Delta"); }, "Delta"},
-        {"back to the first tab", [&] { keys({"key", "--clearmodifiers", "ctrl+Page_Up"}); }, "Charlie"},
+        {"a new tab",
+         [&] {
+             keys({"key", "--clearmodifiers", "ctrl+t"});
+             navigate("Delta");
+         },
+         "Delta"},
+        {"back to the first tab",
+         [&] {
+             keys({"key", "--clearmodifiers", "ctrl+Page_Up"});
+         },
+         "Charlie"},
         {"another window to the front", [&] { ASSERT_TRUE(activate("Bravo")); }, "Bravo"},
     };
     for (const auto& step : steps) {
@@ -310,7 +321,11 @@ TEST_F(ThunarExtension, EachReturnBringsTheFrontWindowsFolderForwardWithoutAddin
     if (!isInstalled("gjs")) GTEST_SKIP() << "gjs is not installed (Debian package gjs)";
     waitForWindows({"Alpha"}, "Alpha");
     const auto other = startOtherProgram(root.path(), "Another program", environment());
-    ASSERT_TRUE(waitFor([&] { return !linesOf(xdotool({"search", "--name", "^Another program$"}).out).empty(); }, 10s))
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return !linesOf(xdotool({"search", "--name", "^Another program$"}).out).empty();
+        },
+        10s))
         << other->standardError();
     ASSERT_TRUE(activate("Alpha"));
 
@@ -335,7 +350,12 @@ TEST_F(ThunarExtension, EachReturnBringsTheFrontWindowsFolderForwardWithoutAddin
              navigate("Charlie");
          },
          "Charlie", 2},
-        {"a new tab", [&] { keys({"key", "--clearmodifiers", "ctrl+t"}); navigate("Delta"); }, "Delta", 2},
+        {"a new tab",
+         [&] {
+             keys({"key", "--clearmodifiers", "ctrl+t"});
+             navigate("Delta");
+         },
+         "Delta", 2},
         {"another window to the front", [&] { ASSERT_TRUE(activate("Bravo")); }, "Bravo", 2},
     };
     for (const auto& step : steps) {

@@ -254,8 +254,7 @@ TEST_F(TrayIcon, TheMenuRefusesMoreEventsThanAHostSends) {
 
 TEST_F(TrayIcon, AWatcherThatComesLaterOrComesBackGetsTheItemOnce) {
     auto& tovelin = start(english());
-    ASSERT_TRUE(waitFor([&] { return client.exportedMenu(kMenuBarPath).has_value(); }, 10s))
-        << tovelin.standardError();
+    ASSERT_TRUE(waitFor([&] { return client.exportedMenu(kMenuBarPath).has_value(); }, 10s)) << tovelin.standardError();
 
     auto first = startWatcher();
     ASSERT_TRUE(registeredService(*first).has_value());

@@ -16,8 +16,7 @@ std::vector<std::string> windowsFound(const Environment& environment, const std:
     std::vector<std::string> found;
     waitFor(
         [&] {
-            const auto search =
-                runToEnd({.arguments = arguments, .environment = environment, .passAsFd3 = -1}, 10s);
+            const auto search = runToEnd({.arguments = arguments, .environment = environment, .passAsFd3 = -1}, 10s);
             found = linesOf(search.out);
             return search.status == std::optional{0} || (search.status == std::optional{1} && search.err.empty());
         },

@@ -138,13 +138,25 @@ TEST_F(WindowStackOnXvfb, TheLastAnswerStandsUntilAChangeToItIsReported) {
     const Change changes[] = {
         {"the owner's window in front minimised",
          [&] { windows->setAtoms(second, "_NET_WM_STATE", {"_NET_WM_STATE_HIDDEN"}); }, true, 2},
-        {"its state set again as it was",
-         [&] { windows->setAtoms(second, "_NET_WM_STATE", {"_NET_WM_STATE_HIDDEN"}); }, false, 2},
-        {"the window in front now renamed", [&] { windows->setText(first, "_GTK_WINDOW_OBJECT_PATH", "/w/1b"); },
-         true, 2},
-        {"the focus on the owner's window", [&] { stack(first, {first, second, others}); }, true, 1},
-        {"the stacking order", [&] { stack(first, {second, others, first}); }, true, 1},
-        {"the same stacking order again", [&] { stack(first, {second, others, first}); }, false, 1},
+        {"its state set again as it was", [&] { windows->setAtoms(second, "_NET_WM_STATE", {"_NET_WM_STATE_HIDDEN"}); },
+         false, 2},
+        {"the window in front now renamed", [&] { windows->setText(first, "_GTK_WINDOW_OBJECT_PATH", "/w/1b"); }, true,
+         2},
+        {"the focus on the owner's window",
+         [&] {
+             stack(first, {first, second, others});
+         },
+         true, 1},
+        {"the stacking order",
+         [&] {
+             stack(first, {second, others, first});
+         },
+         true, 1},
+        {"the same stacking order again",
+         [&] {
+             stack(first, {second, others, first});
+         },
+         false, 1},
         {"the focused window minimised", [&] { windows->setAtoms(first, "_NET_WM_STATE", {"_NET_WM_STATE_HIDDEN"}); },
          true, 2},
     };

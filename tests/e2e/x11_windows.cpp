@@ -52,7 +52,8 @@ void X11Windows::setWindows(xcb_window_t window, std::string_view property, cons
     set(window, property, XCB_ATOM_WINDOW, 32, static_cast<std::uint32_t>(windows.size()), windows.data());
 }
 
-void X11Windows::setCardinals(xcb_window_t window, std::string_view property, const std::vector<std::uint32_t>& values) {
+void X11Windows::setCardinals(xcb_window_t window, std::string_view property,
+                              const std::vector<std::uint32_t>& values) {
     set(window, property, XCB_ATOM_CARDINAL, 32, static_cast<std::uint32_t>(values.size()), values.data());
 }
 

@@ -40,8 +40,8 @@ public:
     void sync();
 
 private:
-    void set(xcb_window_t window, std::string_view property, xcb_atom_t type, std::uint8_t format,
-             std::uint32_t items, const void* data);
+    void set(xcb_window_t window, std::string_view property, xcb_atom_t type, std::uint8_t format, std::uint32_t items,
+             const void* data);
 
     xcb_connection_t* connection = nullptr;
     xcb_window_t rootWindow = 0;

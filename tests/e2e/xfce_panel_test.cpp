@@ -127,10 +127,8 @@ protected:
         const std::string shot = root / "panel.ppm";
         return waitFor(
             [&] {
-                const auto shown = runToEnd({.arguments = {"scrot", "--overwrite", shot},
-                                             .environment = desktop(),
-                                             .passAsFd3 = -1},
-                                            10s);
+                const auto shown = runToEnd(
+                    {.arguments = {"scrot", "--overwrite", shot}, .environment = desktop(), .passAsFd3 = -1}, 10s);
                 return shown.status == std::optional{0} && drawn(topRows(shot, kPanelHeight));
             },
             20s);
@@ -160,12 +158,12 @@ TEST_F(XfcePanel, DrawsTheIconInColourAndAsTheSymbolicVariantWhenAskedFor) {
     EXPECT_TRUE(panelShows(colour)) << tovelin.standardError() << panel.standardError();
 
     // The notification area's own setting for monochrome icons.
-    const auto set = runToEnd({.arguments = {"xfconf-query", "--channel", "xfce4-panel", "--property",
-                                             "/plugins/plugin-1/symbolic-icons", "--create", "--type", "bool",
-                                             "--set", "true"},
-                               .environment = desktop(),
-                               .passAsFd3 = -1},
-                              10s);
+    const auto set =
+        runToEnd({.arguments = {"xfconf-query", "--channel", "xfce4-panel", "--property",
+                                "/plugins/plugin-1/symbolic-icons", "--create", "--type", "bool", "--set", "true"},
+                  .environment = desktop(),
+                  .passAsFd3 = -1},
+                 10s);
     ASSERT_EQ(set.status, std::optional{0}) << set.err;
     // Still drawn, light on the dark panel, and no longer blue.
     const auto symbolic = [&](const std::vector<Rgb>& pixels) {

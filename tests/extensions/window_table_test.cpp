@@ -33,7 +33,8 @@ public:
         while (g_variant_iter_next(&windowsIter, "{&sas}", &key, &uris)) {
             std::string name{key};
             const std::string prefix{TOVELIN_WINDOW_KEY_PREFIX};
-            text += (text.empty() ? "" : " ") + (name.rfind(prefix, 0) == 0 ? name.substr(prefix.size()) : "?" + name) + ":[";
+            text += (text.empty() ? "" : " ") + (name.rfind(prefix, 0) == 0 ? name.substr(prefix.size()) : "?" + name) +
+                    ":[";
             const char* uri = nullptr;
             bool first = true;
             while (g_variant_iter_next(uris, "&s", &uri)) {
@@ -121,8 +122,9 @@ TEST(WindowTable, FollowsAtMostItsBoundOfWindowsAndPages) {
     for (int n = 0; n < TOVELIN_WINDOW_TABLE_MAX_WINDOWS; n++)
         ASSERT_TRUE(tovelin_window_table_track(table.get(), window(n)));
     EXPECT_FALSE(tovelin_window_table_track(table.get(), window(TOVELIN_WINDOW_TABLE_MAX_WINDOWS)));
-    EXPECT_EQ(tovelin_window_table_set_location(table.get(), window(TOVELIN_WINDOW_TABLE_MAX_WINDOWS), page(1), "file:///a"),
-              kNone);
+    EXPECT_EQ(
+        tovelin_window_table_set_location(table.get(), window(TOVELIN_WINDOW_TABLE_MAX_WINDOWS), page(1), "file:///a"),
+        kNone);
     EXPECT_EQ(table.locations(), "");
 
     // Pages beyond the bound push out the oldest, never the one shown.

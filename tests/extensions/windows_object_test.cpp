@@ -18,8 +18,7 @@ using tvl::GlibString;
 // Runs what is due on the main context now, without waiting: signals already
 // received are handed out.
 void drain() {
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
+    while (g_main_context_iteration(nullptr, FALSE)) {}
 }
 
 int windows[2];
@@ -43,13 +42,11 @@ void recordSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, co
 class WindowsObjectTest : public ::testing::Test {
 protected:
     WindowsObjectTest()
-        : host{tvl::test::connectPeer(bus.address())},
-          client{tvl::test::connectPeer(bus.address())},
-          table{tovelin_window_table_new()},
-          object{tovelin_windows_object_new(table, recordPresent, &presented)} {
-        subscription = g_dbus_connection_signal_subscribe(
-            client.get(), nullptr, "org.freedesktop.DBus.Properties", "PropertiesChanged",
-            TOVELIN_WINDOWS_OBJECT_PATH, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, recordSignal, &signals, nullptr);
+        : host{tvl::test::connectPeer(bus.address())}, client{tvl::test::connectPeer(bus.address())},
+          table{tovelin_window_table_new()}, object{tovelin_windows_object_new(table, recordPresent, &presented)} {
+        subscription = g_dbus_connection_signal_subscribe(client.get(), nullptr, "org.freedesktop.DBus.Properties",
+                                                          "PropertiesChanged", TOVELIN_WINDOWS_OBJECT_PATH, nullptr,
+                                                          G_DBUS_SIGNAL_FLAGS_NONE, recordSignal, &signals, nullptr);
     }
     ~WindowsObjectTest() override {
         g_dbus_connection_signal_unsubscribe(client.get(), subscription);
@@ -72,8 +69,8 @@ protected:
             [](GObject* source, GAsyncResult* result, gpointer user_data) {
                 auto* reached = static_cast<Answer*>(user_data);
                 GError* error = nullptr;
-                const auto reply = GlibRef<GVariant>::adopt(
-                    g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
+                const auto reply =
+                    GlibRef<GVariant>::adopt(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
                 if (reply) {
                     reached->text = GlibString{g_variant_print(reply.get(), FALSE)}.get();
                 } else {
@@ -86,7 +83,7 @@ protected:
         EXPECT_TRUE(tvl::test::iterateUntil([&] { return answer.done; }));
         return answer.text;
     }
-        void listen() {
+    void listen() {
         ASSERT_TRUE(tvl::test::ownName(client.get(), TOVELIN_WINDOWS_LISTENER_NAME));
         ASSERT_TRUE(tvl::test::iterateUntil([&] { return tovelin_windows_object_is_heard(object) != FALSE; }));
     }
@@ -114,8 +111,7 @@ TEST_F(WindowsObjectTest, AnnouncesAllChangesUntilTheNextIdleInOneSignalWithThei
         "<{'/io/github/tovelin/Tovelin/FileManagerWindows/window/1': ['file:///b']}>, 'FrontWindow': "
         "<'/io/github/tovelin/Tovelin/FileManagerWindows/window/1'>}, [])";
     ASSERT_TRUE(tvl::test::iterateUntil([&] { return !signals.empty(); }));
-    EXPECT_EQ(call("org.freedesktop.DBus.Properties", "GetAll",
-                          g_variant_new("(s)", TOVELIN_WINDOWS_INTERFACE)),
+    EXPECT_EQ(call("org.freedesktop.DBus.Properties", "GetAll", g_variant_new("(s)", TOVELIN_WINDOWS_INTERFACE)),
               "({'OpenWindowsWithLocations': <{'/io/github/tovelin/Tovelin/FileManagerWindows/window/1': "
               "['file:///b']}>, 'FrontWindow': <'/io/github/tovelin/Tovelin/FileManagerWindows/window/1'>},)");
     // The answer came after any further signal would have.
@@ -134,11 +130,11 @@ TEST_F(WindowsObjectTest, StaysSilentWhileNobodyOwnsTheListenersName) {
     ASSERT_TRUE(tovelin_windows_object_export(object, host.get()));
     tovelin_windows_object_changed(object, tovelin_window_table_set_location(table, &windows[0], nullptr, "file:///a"));
     // The table is kept all the same.
+    EXPECT_EQ(
+        call("org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", TOVELIN_WINDOWS_INTERFACE, "FrontWindow")),
+        "(<''>,)");
     EXPECT_EQ(call("org.freedesktop.DBus.Properties", "Get",
-                          g_variant_new("(ss)", TOVELIN_WINDOWS_INTERFACE, "FrontWindow")),
-              "(<''>,)");
-    EXPECT_EQ(call("org.freedesktop.DBus.Properties", "Get",
-                          g_variant_new("(ss)", TOVELIN_WINDOWS_INTERFACE, "OpenWindowsWithLocations")),
+                   g_variant_new("(ss)", TOVELIN_WINDOWS_INTERFACE, "OpenWindowsWithLocations")),
               "(<{'/io/github/tovelin/Tovelin/FileManagerWindows/window/1': ['file:///a']}>,)");
     drain();
     EXPECT_EQ(signals, std::vector<std::string>{});
@@ -185,7 +181,7 @@ TEST_F(WindowsObjectTest, PresentsTheWindowShowingTheFolderWithACheckedToken) {
               "error org.freedesktop.DBus.Error.InvalidArgs");
     EXPECT_TRUE(presented.empty());
     EXPECT_EQ(call("org.freedesktop.DBus.Properties", "Set",
-                          g_variant_new("(ssv)", TOVELIN_WINDOWS_INTERFACE, "FrontWindow", g_variant_new_string("x"))),
+                   g_variant_new("(ssv)", TOVELIN_WINDOWS_INTERFACE, "FrontWindow", g_variant_new_string("x"))),
               "error org.freedesktop.DBus.Error.InvalidArgs");
 }
 

@@ -440,8 +440,8 @@ void extensionCall(GDBusConnection* connection, const gchar*, const gchar*, cons
                    GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
     auto& fake = *static_cast<FakeFileManager*>(data);
     const auto control = readControl(fake.controlPath);
-    const bool onThisConnection = connection == fake.elsewhere.get() ? control.answer == "extension-elsewhere"
-                                                                     : control.answer == "extension";
+    const bool onThisConnection =
+        connection == fake.elsewhere.get() ? control.answer == "extension-elsewhere" : control.answer == "extension";
     const gchar* interface = nullptr;
     g_variant_get_child(parameters, 0, "&s", &interface);
     if (!onThisConnection) {
@@ -464,7 +464,7 @@ void extensionCall(GDBusConnection* connection, const gchar*, const gchar*, cons
 }
 
 void presentFolderCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                   GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+                       GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
     auto& fake = *static_cast<FakeFileManager*>(data);
     const auto control = readControl(fake.controlPath);
     if (control.presentFolder == "absent" || g_strcmp0(method, "PresentFolder") != 0) {
@@ -512,7 +512,8 @@ Announcement announcementOf(const FakeFileManager& fake, const Control& control)
         GVariantBuilder values;
         g_variant_builder_init(&values, G_VARIANT_TYPE("a{sv}"));
         g_variant_builder_add(&values, "{sv}", kWindowsProperty, windowsValue(control, fake.queriesSinceShow));
-        if (withFront) g_variant_builder_add(&values, "{sv}", "FrontWindow", g_variant_new_string(control.frontWindow.c_str()));
+        if (withFront)
+            g_variant_builder_add(&values, "{sv}", "FrontWindow", g_variant_new_string(control.frontWindow.c_str()));
         return g_variant_new("(sa{sv}as)", interface, &values, nullptr);
     };
     if (control.answer == "activity") {
@@ -578,12 +579,11 @@ void connectElsewhere(FakeFileManager& fake) {
                                       fake.extensionIntrospection.get()->interfaces[0], &kExtensionVTable, &fake,
                                       nullptr, nullptr);
     g_dbus_connection_register_object(fake.elsewhere.get(), kActivityManagerPath,
-                                      fake.activityManagerIntrospection.get()->interfaces[0],
-                                      &kActivityManagerVTable, &fake, nullptr, nullptr);
+                                      fake.activityManagerIntrospection.get()->interfaces[0], &kActivityManagerVTable,
+                                      &fake, nullptr, nullptr);
     const auto owned = GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(
-        fake.elsewhere.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "RequestName", g_variant_new("(su)", kActivityManagerName, 4u), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000,
-        nullptr, nullptr));
+        fake.elsewhere.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", kActivityManagerName, 4u), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr));
     static_cast<void>(owned);
 }
 
@@ -593,15 +593,13 @@ void onBusAcquired(GDBusConnection* connection, const gchar*, gpointer data) {
     connectElsewhere(fake);
     g_dbus_connection_register_object(connection, kExtensionPath, fake.extensionIntrospection.get()->interfaces[0],
                                       &kExtensionVTable, &fake, nullptr, nullptr);
-    g_dbus_connection_register_object(connection, kExtensionPath,
-                                      fake.presentFolderIntrospection.get()->interfaces[0], &kPresentFolderVTable,
-                                      &fake, nullptr, nullptr);
+    g_dbus_connection_register_object(connection, kExtensionPath, fake.presentFolderIntrospection.get()->interfaces[0],
+                                      &kPresentFolderVTable, &fake, nullptr, nullptr);
     // Asked for before the file manager's name, so it is owned by the time "ready" is said.
     g_dbus_connection_register_object(connection, kApplicationPath, fake.applicationIntrospection.get()->interfaces[0],
                                       &kApplicationVTable, &fake, nullptr, nullptr);
-    fake.applicationNameOwner = g_bus_own_name_on_connection(connection, kApplicationName,
-                                                             G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, nullptr,
-                                                             nullptr, nullptr);
+    fake.applicationNameOwner = g_bus_own_name_on_connection(
+        connection, kApplicationName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, nullptr, nullptr, nullptr, nullptr);
     // Properties is ours too, so that a query can be refused, hung or answered wrongly.
     for (GDBusInterfaceInfo** info = fake.introspection.get()->interfaces; *info != nullptr; ++info) {
         g_dbus_connection_register_object(connection, kPath, *info, &kVTable, &fake, nullptr, nullptr);

@@ -144,8 +144,8 @@ void closeNotification(FakeNotificationServer& fake, GVariant* parameters, GDBus
     emit(fake, "NotificationClosed", g_variant_new("(uu)", id, kClosedByCall));
 }
 
-void onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                  GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+void onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* parameters,
+                  GDBusMethodInvocation* invocation, gpointer data) {
     auto& fake = *static_cast<FakeNotificationServer*>(data);
     if (g_strcmp0(method, "Notify") == 0) {
         notify(fake, parameters, invocation);

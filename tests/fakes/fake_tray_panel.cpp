@@ -69,10 +69,9 @@ int fail(const std::string& reason) {
 
 GlibRef<GVariant> call(GDBusConnection* connection, const std::string& service, const char* interface,
                        const char* method, GVariant* parameters, const GVariantType* replyType) {
-    return GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(connection, service.c_str(), kItemPath, interface,
-                                                                method, parameters, replyType,
-                                                                G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs,
-                                                                nullptr, nullptr));
+    return GlibRef<GVariant>::adopt(
+        g_dbus_connection_call_sync(connection, service.c_str(), kItemPath, interface, method, parameters, replyType,
+                                    G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, nullptr));
 }
 
 std::string shortcutText(GVariant* shortcut) {
@@ -208,10 +207,10 @@ int showIcon(GDBusConnection* connection, const std::string& service) {
 // The client asks only for what every panel draws; a panel that shows
 // shortcuts asks for them itself, item by item in menu order.
 int showShortcuts(GDBusConnection* connection, const std::string& service, const std::string& path) {
-    const auto reply = GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(
-        connection, service.c_str(), path.c_str(), "com.canonical.dbusmenu", "GetLayout",
-        g_variant_new_parsed("(0, -1, ['shortcut'])"), G_VARIANT_TYPE("(u(ia{sv}av))"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-        kCallTimeoutMs, nullptr, nullptr));
+    const auto reply = GlibRef<GVariant>::adopt(
+        g_dbus_connection_call_sync(connection, service.c_str(), path.c_str(), "com.canonical.dbusmenu", "GetLayout",
+                                    g_variant_new_parsed("(0, -1, ['shortcut'])"), G_VARIANT_TYPE("(u(ia{sv}av))"),
+                                    G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, nullptr));
     if (!reply) return fail("the menu answers no layout");
     const auto root = GlibRef<GVariant>::adopt(g_variant_get_child_value(reply.get(), 1));
     const auto children = GlibRef<GVariant>::adopt(g_variant_get_child_value(root.get(), 2));
@@ -273,19 +272,21 @@ GVariant* idsVariant(int count) {
 GVariant* namesVariant(int count) {
     GVariantBuilder names;
     g_variant_builder_init(&names, G_VARIANT_TYPE("as"));
-    for (int name = 0; name < count; ++name) g_variant_builder_add(&names, "s", ("name-" + std::to_string(name)).c_str());
+    for (int name = 0; name < count; ++name)
+        g_variant_builder_add(&names, "s", ("name-" + std::to_string(name)).c_str());
     return g_variant_builder_end(&names);
 }
 
 // The menu's METHOD naming `count` ids or property names; the reply, or nothing and why.
-GlibRef<GVariant> askMenu(GDBusConnection* connection, const std::string& service, const std::string& method,
-                          int count, bool withInterface, std::string& refusal) {
+GlibRef<GVariant> askMenu(GDBusConnection* connection, const std::string& service, const std::string& method, int count,
+                          bool withInterface, std::string& refusal) {
     const auto path = menuPath(connection, service);
     if (path.empty()) {
         refusal = "(no menu)";
         return {};
     }
-    GVariant* parameters = method == "GetGroupProperties" ? g_variant_new("(@ai@as)", idsVariant(count), namesVariant(0))
+    GVariant* parameters = method == "GetGroupProperties"
+                               ? g_variant_new("(@ai@as)", idsVariant(count), namesVariant(0))
                            : method == "AboutToShowGroup" ? g_variant_new("(@ai)", idsVariant(count))
                                                           : g_variant_new("(ii@as)", 0, -1, namesVariant(count));
     GError* error = nullptr;
@@ -351,7 +352,7 @@ void onEventReply(GObject* connection, GAsyncResult* result, gpointer replies) {
     const GlibString name{error != nullptr ? g_dbus_error_get_remote_error(error) : nullptr};
     if (error != nullptr) g_error_free(error);
     ++(name && g_strcmp0(name.get(), "org.freedesktop.DBus.Error.LimitsExceeded") == 0 ? counts->refused
-                                                                                        : counts->answered);
+                                                                                       : counts->answered);
 }
 
 int sendEvents(GDBusConnection* connection, const std::string& service, int count, int id) {
@@ -402,10 +403,11 @@ int showProperties(GDBusConnection* connection, const std::string& service) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fputs("usage: tovelin_fake_tray_panel SERVICE show | icon | click LABEL | activate | secondary-activate"
-                   " | group-properties COUNT | request METHOD COUNT [no-interface] | events COUNT ID;"
-                   " --token TOKEN before any\n",
-                   stderr);
+        std::fputs(
+            "usage: tovelin_fake_tray_panel SERVICE show | icon | click LABEL | activate | secondary-activate"
+            " | group-properties COUNT | request METHOD COUNT [no-interface] | events COUNT ID;"
+            " --token TOKEN before any\n",
+            stderr);
         return 2;
     }
     const std::string service = argv[1];

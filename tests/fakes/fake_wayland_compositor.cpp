@@ -35,7 +35,7 @@ void setStartupId(wl_client* /*client*/, wl_resource* resource, const char* star
     tvl::test::appendLine(compositor->record, startupId != nullptr ? startupId : "");
 }
 
-constexpr struct gtk_shell1_interface kShell{.get_gtk_surface = getGtkSurface, .set_startup_id = setStartupId};
+constexpr struct gtk_shell1_interface kShell { .get_gtk_surface = getGtkSurface, .set_startup_id = setStartupId };
 
 void bindShell(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
     wl_resource* resource = wl_resource_create(client, &gtk_shell1_interface, static_cast<int>(version), id);

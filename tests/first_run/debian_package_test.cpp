@@ -46,7 +46,8 @@ struct ReleasePackages {
         for (const auto& step : std::vector<std::vector<std::string>>{
                  {TOVELIN_CMAKE_COMMAND, "-S", TOVELIN_SOURCE_DIR, "--preset", "release", "-B", release},
                  {TOVELIN_CMAKE_COMMAND, "--build", release},
-                 {TOVELIN_CPACK_COMMAND, "-G", "DEB", "-B", root / "out", "--config", release + "/CPackConfig.cmake"}}) {
+                 {TOVELIN_CPACK_COMMAND, "-G", "DEB", "-B", root / "out", "--config",
+                  release + "/CPackConfig.cmake"}}) {
             const auto done = runIn(root.path(), step);
             if (done.status != std::optional{0}) {
                 failure = step.front() + " failed: " + done.out + done.err;
@@ -99,12 +100,12 @@ TEST_F(DebianPackage, HoldsTheProgramAndItsDesktopFilesAndNothingLintianReports)
 
     const std::string unpacked = root / "unpacked";
     ASSERT_EQ(run({"dpkg-deb", "-x", package, unpacked}).status, std::optional{0});
-    for (const char* file : {"usr/bin/tovelin", "usr/lib/tovelin/tovelin-session.so",
-                             "usr/share/applications/io.github.tovelin.Tovelin.desktop",
-                             "usr/share/icons/hicolor/scalable/apps/io.github.tovelin.Tovelin.svg",
-                             "usr/share/icons/hicolor/symbolic/apps/io.github.tovelin.Tovelin-symbolic.svg",
-                             "usr/share/doc/tovelin/copyright", "usr/share/doc/tovelin/changelog.gz",
-                             "usr/share/man/man1/tovelin.1.gz"}) {
+    for (const char* file :
+         {"usr/bin/tovelin", "usr/lib/tovelin/tovelin-session.so",
+          "usr/share/applications/io.github.tovelin.Tovelin.desktop",
+          "usr/share/icons/hicolor/scalable/apps/io.github.tovelin.Tovelin.svg",
+          "usr/share/icons/hicolor/symbolic/apps/io.github.tovelin.Tovelin-symbolic.svg",
+          "usr/share/doc/tovelin/copyright", "usr/share/doc/tovelin/changelog.gz", "usr/share/man/man1/tovelin.1.gz"}) {
         EXPECT_TRUE(std::filesystem::is_regular_file(unpacked + "/" + file)) << file;
     }
     EXPECT_EQ(readFile(unpacked + "/usr/share/dbus-1/services/io.github.tovelin.Tovelin.service"),
@@ -126,7 +127,6 @@ TEST_F(DebianPackage, HoldsTheProgramAndItsDesktopFilesAndNothingLintianReports)
     EXPECT_EQ(lint.status, std::optional{0}) << lint.out << lint.err;
     EXPECT_FALSE(std::regex_search(lint.out, std::regex{"(^|\n)[EWIPXO]: "})) << lint.out;
 }
-
 
 // Each file manager's extension built here, in a package of its own beside the
 // program's: "package:file manager's package:its extension folder:module:the

@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (reply->replySerial != kCallSerial || reply->sender.empty()) std::abort();
         if (!reply->is(tvl::DbusMessageType::methodReturn) && !reply->is(tvl::DbusMessageType::error)) std::abort();
         static_cast<void>(tvl::openWindowsFromReply(*reply));
-    } else if (!connection->spent() && std::get<tvl::DbusFailure>(result) != tvl::DbusFailure::oversized) {
+    } else if (!connection->closed() && std::get<tvl::DbusFailure>(result) != tvl::DbusFailure::oversized) {
         // Only a reply too large to take fails the call and keeps the connection.
         std::abort();
     }

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         gchar* hostname = nullptr;
         gchar* glibPath = g_filename_from_uri(uri.c_str(), &hostname, nullptr);
         // Where both read a path, it is the same path on the same machine.
-        if (glibPath != nullptr && (*path != glibPath || (hostname != nullptr && std::string_view{hostname} != "localhost"))) {
+        if (glibPath != nullptr &&
+            (*path != glibPath || (hostname != nullptr && std::string_view{hostname} != "localhost"))) {
             std::abort();
         }
         g_free(glibPath);

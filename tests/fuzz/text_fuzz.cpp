@@ -22,8 +22,8 @@ bool validByUtf8proc(std::string_view text) {
     const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
     for (std::size_t offset = 0; offset < text.size();) {
         utf8proc_int32_t codePoint = 0;
-        const auto length = utf8proc_iterate(bytes + offset, static_cast<utf8proc_ssize_t>(text.size() - offset),
-                                              &codePoint);
+        const auto length =
+            utf8proc_iterate(bytes + offset, static_cast<utf8proc_ssize_t>(text.size() - offset), &codePoint);
         if (length <= 0) return false;
         offset += static_cast<std::size_t>(length);
     }
@@ -32,9 +32,9 @@ bool validByUtf8proc(std::string_view text) {
 
 std::optional<std::string> mapped(std::string_view text, int options) {
     utf8proc_uint8_t* result = nullptr;
-    const auto length = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
-                                     static_cast<utf8proc_ssize_t>(text.size()), &result,
-                                     static_cast<utf8proc_option_t>(options));
+    const auto length =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()), static_cast<utf8proc_ssize_t>(text.size()),
+                     &result, static_cast<utf8proc_option_t>(options));
     const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owner{result, &std::free};
     if (length < 0) return std::nullopt;
     return std::string{reinterpret_cast<const char*>(result), static_cast<std::size_t>(length)};

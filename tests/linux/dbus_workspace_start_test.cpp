@@ -85,8 +85,8 @@ private:
     const std::string shownLog;
 };
 
-#define SKIP_UNLESS_IN_EFFECT(handler)                                                                        \
-    if (!(handler).inEffect()) {                                                                              \
+#define SKIP_UNLESS_IN_EFFECT(handler)                                                                      \
+    if (!(handler).inEffect()) {                                                                            \
         GTEST_SKIP() << "GLib read its data directories earlier in this process; run this test on its own"; \
     }
 
@@ -102,7 +102,8 @@ TEST(DbusWorkspaceStart, FallsBackToTheDefaultHandlerWithTheTokenWhenNoFileManag
     const Row rows[] = {
         {"none installed", [](const FileManagerServices&) {}},
         {"one that cannot be started", [](const FileManagerServices& files) { files.cannotStart(); }},
-        {"one that dies on being started", [](const FileManagerServices& files) { files.fake("show-folders quits\n"); }},
+        {"one that dies on being started",
+         [](const FileManagerServices& files) { files.fake("show-folders quits\n"); }},
     };
     const auto folder = root / "with space #1 100% Ünï";
     std::filesystem::create_directory(folder);
@@ -161,7 +162,9 @@ TEST(DbusWorkspaceStart, StartsAFileManagerByDbusActivationWhenTheDefaultHandler
     startsFileManager("tvl-folder-handler.desktop", true);
 }
 
-TEST(DbusWorkspaceStart, LaunchesTheDefaultHandlerWhenTheUserChoseThunar) { startsFileManager("thunar.desktop", false); }
+TEST(DbusWorkspaceStart, LaunchesTheDefaultHandlerWhenTheUserChoseThunar) {
+    startsFileManager("thunar.desktop", false);
+}
 
 TEST(DbusWorkspaceStart, LaunchesTheDefaultHandlerWhenTheUserChoseCaja) {
     startsFileManager("caja-folder-handler.desktop", false);
@@ -173,7 +176,8 @@ TEST(DbusWorkspaceStart, OpensANewPcmanfmWindowThroughItsOwnCommandLine) {
     SKIP_UNLESS_IN_EFFECT(handler);
     std::filesystem::create_directories(root / "bin");
     const std::string program = root / "bin/pcmanfm";
-    std::ofstream{program} << "#!/bin/sh\n{ printf '%s\\n' \"$@\"; printf 'token=%s\\n' \"$XDG_ACTIVATION_TOKEN\"; } > \"$0.tmp\" && mv \"$0.tmp\" \"$0.out\"\n";
+    std::ofstream{program} << "#!/bin/sh\n{ printf '%s\\n' \"$@\"; printf 'token=%s\\n' \"$XDG_ACTIVATION_TOKEN\"; } > "
+                              "\"$0.tmp\" && mv \"$0.tmp\" \"$0.out\"\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     const test::ScopedVariable path{"PATH", (root / "bin") + ":/usr/bin:/bin"};
     const test::PrivateSessionBus bus;
@@ -186,7 +190,8 @@ TEST(DbusWorkspaceStart, OpensANewPcmanfmWindowThroughItsOwnCommandLine) {
     workspace.openNewWindow(folder, ActivationToken{"new-2"});
 
     gchar* contents = nullptr;
-    ASSERT_TRUE(test::iterateUntil([&] { return g_file_get_contents((program + ".out").c_str(), &contents, nullptr, nullptr); }));
+    ASSERT_TRUE(test::iterateUntil(
+        [&] { return g_file_get_contents((program + ".out").c_str(), &contents, nullptr, nullptr); }));
     const GlibString owned{contents};
     EXPECT_EQ(std::string{owned.get()}, "--new-win\n--\n" + folder + "\ntoken=new-2\n");
     EXPECT_FALSE(handler.received().has_value());

@@ -51,7 +51,8 @@ std::string pathOfUri(const std::string& uri) {
 
 // Names a shell, a URI or a careless escape would get wrong.
 const std::vector<std::string> kAwkwardNames{
-    "plain", "with space", "hash#sign", "per%25cent", "line\nfeed", "Ünïcødé 文件夹", "query?a=b&c", "semi;colon'quote\"",
+    "plain",      "with space",     "hash#sign",   "per%25cent",
+    "line\nfeed", "Ünïcødé 文件夹", "query?a=b&c", "semi;colon'quote\"",
 };
 
 TEST(DbusWorkspace, ShowsExactlyTheFolderThroughTheFileManagerWithoutWaitingForIt) {
@@ -99,7 +100,8 @@ TEST(DbusWorkspace, HoldsOneShowPerFolderAndAFewInAllForAFileManagerThatNeverAns
     workspace->openNewWindow(root / "a", ActivationToken{"new-1"});
     workspace->openNewWindow(root / "a", ActivationToken{"new-2"});
     for (int folder = 0; folder < 10; ++folder) {
-        workspace->openFolderLocation(root / ("f" + std::to_string(folder)), ActivationToken{"f-" + std::to_string(folder)});
+        workspace->openFolderLocation(root / ("f" + std::to_string(folder)),
+                                      ActivationToken{"f-" + std::to_string(folder)});
     }
     workspace->openFolderLocation("relative", ActivationToken{"no-folder"});
 
@@ -125,8 +127,7 @@ TEST(DbusWorkspace, HoldsOneShowPerFolderAndAFewInAllForAFileManagerThatNeverAns
     workspace->openFolderLocation(root / "later", ActivationToken{"later"});
     workspace.reset();
     // Gone with its shows still waiting: nothing it left behind touches it.
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
+    while (g_main_context_iteration(nullptr, FALSE)) {}
 }
 
 // Counts the filters below raise on GDBus's worker thread. They are made
@@ -162,8 +163,8 @@ private:
 class ForgingPeer {
 public:
     explicit ForgingPeer(const std::string& address)
-        : connection{test::connectPeer(address)},
-          filter{g_dbus_connection_add_filter(connection.get(), onMessage, nullptr, nullptr)} {
+        : connection{test::connectPeer(address)}, filter{g_dbus_connection_add_filter(connection.get(), onMessage,
+                                                                                      nullptr, nullptr)} {
         const auto added = GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(
             connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "AddMatch",
             g_variant_new("(s)", "type='method_call',member='Get',eavesdrop='true'"), nullptr, G_DBUS_CALL_FLAGS_NONE,
@@ -220,17 +221,15 @@ TEST(DbusWorkspace, TakesTheWindowsAfterAShowOnlyFromTheFileManager) {
     // Whatever the bus had for the program's connection before this round trip has been read by then.
     const auto session = GlibRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     const auto ping = GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(
-        session.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Peer", "Ping",
-        nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr));
+        session.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Peer", "Ping", nullptr,
+        nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr));
     ASSERT_TRUE(ping);
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
+    while (g_main_context_iteration(nullptr, FALSE)) {}
 
     const auto shown = shownFolders.takeShown();
     ASSERT_TRUE(shown.has_value());
     EXPECT_FALSE(shown->windowsAfter.has_value()) << "the forged windows were taken";
 }
-
 
 using test::Reply;
 
@@ -258,26 +257,52 @@ TEST(DbusWorkspace, ShowsEachFileManagerTheFolderTheBestWayItOffers) {
         std::vector<std::string> calls;
     };
     const Row rows[] = {
-        {"Nautilus: Open brings forward the window on it", {.applicationName = "org.gnome.Nautilus"}, {},
-         Asked::folder, {"Open"}},
-        {"a refused Open goes on", {.applicationName = "io.github.tovelin.Files"}, {{"Open", Reply::refuses}},
-         Asked::folder, {"Open", "ShowFolders"}},
+        {"Nautilus: Open brings forward the window on it",
+         {.applicationName = "org.gnome.Nautilus"},
+         {},
+         Asked::folder,
+         {"Open"}},
+        {"a refused Open goes on",
+         {.applicationName = "io.github.tovelin.Files"},
+         {{"Open", Reply::refuses}},
+         Asked::folder,
+         {"Open", "ShowFolders"}},
         {"Thunar with our extension: the window on it presented",
-         {.applicationName = "org.xfce.Thunar", .extension = true}, {}, Asked::folder, {"PresentFolder"}},
+         {.applicationName = "org.xfce.Thunar", .extension = true},
+         {},
+         Asked::folder,
+         {"PresentFolder"}},
         {"Nemo with our extension, no window on it",
-         {.applicationName = "org.Nemo", .extension = true, .presents = false}, {}, Asked::folder,
+         {.applicationName = "org.Nemo", .extension = true, .presents = false},
+         {},
+         Asked::folder,
          {"PresentFolder", "ShowFolders"}},
-        {"Caja with an extension that refuses", {.applicationName = "org.mate.Caja", .extension = true},
-         {{"PresentFolder", Reply::refuses}}, Asked::folder, {"PresentFolder", "ShowFolders"}},
+        {"Caja with an extension that refuses",
+         {.applicationName = "org.mate.Caja", .extension = true},
+         {{"PresentFolder", Reply::refuses}},
+         Asked::folder,
+         {"PresentFolder", "ShowFolders"}},
         {"Thunar without the extension", {.applicationName = "org.xfce.Thunar"}, {}, Asked::folder, {"ShowFolders"}},
-        {"Dolphin: no application object where its name puts it", {.applicationName = "org.kde.dolphin-4242"}, {},
-         Asked::folder, {"ShowFolders"}},
-        {"Nautilus: its new-window action", {.applicationName = "org.gnome.Nautilus"}, {}, Asked::newWindow,
+        {"Dolphin: no application object where its name puts it",
+         {.applicationName = "org.kde.dolphin-4242"},
+         {},
+         Asked::folder,
+         {"ShowFolders"}},
+        {"Nautilus: its new-window action",
+         {.applicationName = "org.gnome.Nautilus"},
+         {},
+         Asked::newWindow,
          {"ActivateAction"}},
-        {"Nemo: ShowFolders opens a new window", {.applicationName = "org.Nemo", .extension = true}, {},
-         Asked::newWindow, {"ShowFolders"}},
-        {"no new-window action: the folder opened", {.applicationName = "io.github.tovelin.Files"},
-         {{"ActivateAction", Reply::lacks}}, Asked::newWindow, {"ActivateAction", "Open"}},
+        {"Nemo: ShowFolders opens a new window",
+         {.applicationName = "org.Nemo", .extension = true},
+         {},
+         Asked::newWindow,
+         {"ShowFolders"}},
+        {"no new-window action: the folder opened",
+         {.applicationName = "io.github.tovelin.Files"},
+         {{"ActivateAction", Reply::lacks}},
+         Asked::newWindow,
+         {"ActivateAction", "Open"}},
     };
     const test::TemporaryDirectory root;
     for (const auto& row : rows) {
@@ -331,9 +356,8 @@ TEST(DbusWorkspace, OpensGoToTheFileManagerNeverToASquatterOnItsApplicationName)
     ASSERT_TRUE(squatter.ownsName);
     const auto callsBefore = fileManager.calls.size();
     workspace.openFolderLocation(root / "second", ActivationToken{"second"});
-    ASSERT_TRUE(test::iterateUntil([&] {
-        return workspace.showsInFlight() == 0 && fileManager.calls.size() > callsBefore + 1;
-    }));
+    ASSERT_TRUE(test::iterateUntil(
+        [&] { return workspace.showsInFlight() == 0 && fileManager.calls.size() > callsBefore + 1; }));
 
     EXPECT_TRUE(squatter.calls.empty()) << squatter.calls.front().method << " " << squatter.calls.front().token;
     ASSERT_GE(fileManager.calls.size(), 3U);
@@ -367,7 +391,8 @@ TEST(DbusWorkspace, TakesTheFileManagersOwnerOnlyFromTheBus) {
     const test::TemporaryDirectory root;
     // Told that no file manager runs, the workspace turns to the default folder handler.
     const test::RecordingFolderHandler handler{root};
-    if (!handler.inEffect()) GTEST_SKIP() << "GLib read its data directories earlier in this process; run this test on its own";
+    if (!handler.inEffect())
+        GTEST_SKIP() << "GLib read its data directories earlier in this process; run this test on its own";
     const test::PrivateSessionBus bus;
     test::ProgramConnectionWatch watch;
     test::FileManagerPeer fileManager{bus.address(), {}};
@@ -473,7 +498,8 @@ TEST(DbusWorkspace, NotesTheWindowsForTheLatestOfTheShowsMergedIntoOne) {
 std::string recordingProgram(const test::TemporaryDirectory& root, const std::string& name) {
     std::filesystem::create_directories(root / "bin");
     const std::string program = root / ("bin/" + name);
-    std::ofstream{program} << "#!/bin/sh\n{ printf '%s\\n' \"$@\"; printf 'token=%s\\n' \"$XDG_ACTIVATION_TOKEN\"; } > \"$0.tmp\" && mv \"$0.tmp\" \"$0.out\"\n";
+    std::ofstream{program} << "#!/bin/sh\n{ printf '%s\\n' \"$@\"; printf 'token=%s\\n' \"$XDG_ACTIVATION_TOKEN\"; } > "
+                              "\"$0.tmp\" && mv \"$0.tmp\" \"$0.out\"\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     return program + ".out";
 }

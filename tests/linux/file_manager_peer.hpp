@@ -44,8 +44,8 @@ public:
     FileManagerPeer(const std::string& address, Options options) : options{std::move(options)} {
         connection = connectPeer(address);
         node = GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kXml, nullptr));
-        static const GDBusInterfaceVTable vtable{.method_call = onMethodCall, .get_property = onGetProperty,
-                                                 .set_property = nullptr, .padding = {}};
+        static const GDBusInterfaceVTable vtable{
+            .method_call = onMethodCall, .get_property = onGetProperty, .set_property = nullptr, .padding = {}};
         const auto add = [&](const char* path, const char* interface) {
             registrations.push_back(g_dbus_connection_register_object(
                 connection.get(), path, g_dbus_node_info_lookup_interface(node.get(), interface), &vtable, this,
@@ -73,7 +73,8 @@ public:
             // Takes the reference the handler was given; the holder drops its own.
             g_dbus_method_invocation_return_dbus_error(invocation.get(), "org.freedesktop.DBus.Error.Failed", "");
         }
-        for (const guint registration : registrations) g_dbus_connection_unregister_object(connection.get(), registration);
+        for (const guint registration : registrations)
+            g_dbus_connection_unregister_object(connection.get(), registration);
         g_dbus_connection_close_sync(connection.get(), nullptr, nullptr);
     }
 
@@ -170,8 +171,8 @@ private:
                 return g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.NotSupported",
                                                                   "Not this one");
             case Reply::lacks:
-                return g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.UnknownMethod",
-                                                                  "No such method");
+                return g_dbus_method_invocation_return_dbus_error(
+                    invocation, "org.freedesktop.DBus.Error.UnknownMethod", "No such method");
             case Reply::holds:
                 held.push_back(GlibRef<GDBusMethodInvocation>::share(invocation));
                 return;
@@ -186,8 +187,8 @@ private:
         peer->answer(invocation, rule != peer->replies.end() ? rule->second : Reply::takes);
     }
 
-    static GVariant* onGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                                   GError**, gpointer self) noexcept {
+    static GVariant* onGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GError**,
+                                   gpointer self) noexcept {
         auto* peer = static_cast<FileManagerPeer*>(self);
         peer->calls.push_back({"Get", "", ""});
         GVariantBuilder builder;

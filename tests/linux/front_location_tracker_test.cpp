@@ -36,8 +36,7 @@ TEST(FrontLocationTracker, AnswersTheLocationThatChangedMostRecently) {
           {{{"/w/2", {"file:///b"}}, {"/w/1", {"file:///c"}}}, none, "file:///c"},
           {{{"/w/2", {"file:///b"}}, {"/w/1", {"file:///c"}}}, none, "file:///c"}}},
         {"a new tab",
-         {{{{"/w/1", {"file:///a"}}}, none, "file:///a"},
-          {{{"/w/1", {"file:///a", "file:///t"}}}, none, "file:///t"}}},
+         {{{{"/w/1", {"file:///a"}}}, none, "file:///a"}, {{{"/w/1", {"file:///a", "file:///t"}}}, none, "file:///t"}}},
         {"a navigation to a folder another window shows still counts",
          {{{{"/w/2", {"file:///b"}}, {"/w/1", {"file:///a"}}}, none, "file:///b"},
           {{{"/w/2", {"file:///a"}}, {"/w/1", {"file:///a"}}}, none, "file:///a"},
@@ -51,9 +50,7 @@ TEST(FrontLocationTracker, AnswersTheLocationThatChangedMostRecently) {
           {{{"/w/2", {"file:///a"}}, {"/w/1", {"file:///a", "file:///b"}}}, none, "file:///a"},
           {{{"/w/2", {"file:///a"}}, {"/w/1", {"file:///b"}}}, none, "file:///a"}}},
         {"no window, then one",
-         {{{}, none, none},
-          {{{"/w/1", {}}}, none, none},
-          {{{"/w/1", {"file:///a"}}}, none, "file:///a"}}},
+         {{{}, none, none}, {{{"/w/1", {}}}, none, none}, {{{"/w/1", {"file:///a"}}}, none, "file:///a"}}},
         {"a folder just shown wins while nothing changes",
          {{{{"/w/2", {"file:///b"}}, {"/w/1", {"file:///a"}}}, none, "file:///b"},
           {{{"/w/2", {"file:///b"}}, {"/w/1", {"file:///a"}}}, "file:///a", "file:///a"},
@@ -137,14 +134,10 @@ TEST(FrontLocationTracker, TheDesktopsFrontWindowWinsOverTheGuess) {
         std::optional<std::string> front;
     };
     const Step steps[] = {
-        {two, none, "/w/1", "file:///a"},
-        {two, none, none, "file:///a"},
-        {two, "file:///b", "/w/1", "file:///a"},
-        {navigated, none, "/w/1", "file:///a"},
-        {two, none, "/w/gone", "file:///b"},
-        {two, none, "/w/2", "file:///b"},
-        {tabChanged, none, "/w/1", "file:///u"},
-        {tabChanged, none, "/w/1", "file:///u"},
+        {two, none, "/w/1", "file:///a"},        {two, none, none, "file:///a"},
+        {two, "file:///b", "/w/1", "file:///a"}, {navigated, none, "/w/1", "file:///a"},
+        {two, none, "/w/gone", "file:///b"},     {two, none, "/w/2", "file:///b"},
+        {tabChanged, none, "/w/1", "file:///u"}, {tabChanged, none, "/w/1", "file:///u"},
     };
     FrontLocationTracker tracker;
     int number = 0;
@@ -169,11 +162,8 @@ TEST(FrontLocationTracker, ASourceThatListsTheShownTabFirstIsTakenAtItsWord) {
         std::optional<std::string> front;
     };
     const Step steps[] = {
-        {firstTab, "/w/1", "file:///a"},
-        {secondTab, "/w/1", "file:///t"},
-        {firstTab, "/w/1", "file:///a"},
-        {firstTab, "/w/2", "file:///b"},
-        {noLocation, "/w/1", "file:///b"},
+        {firstTab, "/w/1", "file:///a"}, {secondTab, "/w/1", "file:///t"},  {firstTab, "/w/1", "file:///a"},
+        {firstTab, "/w/2", "file:///b"}, {noLocation, "/w/1", "file:///b"},
     };
     FrontLocationTracker tracker;
     int number = 0;

@@ -19,7 +19,9 @@ using namespace std::chrono_literals;
 
 class GlibMainLoopWaitsTest : public ::testing::Test {
 protected:
-    GlibMainLoopWaitsTest() { pairMade = ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) == 0; }
+    GlibMainLoopWaitsTest() {
+        pairMade = ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) == 0;
+    }
     ~GlibMainLoopWaitsTest() override {
         if (!pairMade) return;
         ::close(ends[0]);

@@ -62,9 +62,7 @@ TEST(GlibMenuModel, SeparatorsSplitSectionsAndTitlesKeepTheirUnderscores) {
         {"separators at the ends and in a row separate nothing",
          {separator, item("A"), separator, separator, item("B"), separator},
          {"section", "  item label=A", "section", "  item label=B"}},
-        {"an underscore is shown, not taken as the access key",
-         {item("my_folder")},
-         {"item label=my__folder"}},
+        {"an underscore is shown, not taken as the access key", {item("my_folder")}, {"item label=my__folder"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

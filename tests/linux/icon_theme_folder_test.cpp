@@ -26,7 +26,9 @@ TEST(IconThemeFolder, IsTheBuildTreesElseTheInstalledTreesThatHoldsTheIcon) {
     const Row rows[] = {
         {"the build tree's, beside the program", "tree/tovelin", {"tree/icons"}, "tree/icons"},
         {"an installed tree's, in its data folder", "tree/bin/tovelin", {"tree/share/icons"}, "tree/share/icons"},
-        {"both: the one beside the program", "tree/bin/tovelin", {"tree/bin/icons", "tree/share/icons"},
+        {"both: the one beside the program",
+         "tree/bin/tovelin",
+         {"tree/bin/icons", "tree/share/icons"},
          "tree/bin/icons"},
         {"neither holds the icon", "tree/bin/tovelin", {}, ""},
         {"a folder by the icon's name is no icon", "tree/bin/tovelin", {"tree/share/icons"}, "", true},

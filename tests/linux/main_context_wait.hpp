@@ -16,7 +16,8 @@ inline bool iterateUntil(const std::function<bool()>& done,
     const auto deadline = std::chrono::steady_clock::now() + limit;
     // Wakes the loop now and then, so a condition that changes on another thread is seen.
     AttachedSource wakeUp{g_timeout_source_new(10)};
-    g_source_set_callback(wakeUp.get(), [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
+    g_source_set_callback(
+        wakeUp.get(), [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
     g_source_attach(wakeUp.get(), nullptr);
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;

@@ -54,8 +54,8 @@ public:
     RecordingNotificationServer(const std::string& address, Options options)
         : options{options}, nextId{options.firstId}, connection{test::connectPeer(address)} {
         node = GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kServerXml, nullptr));
-        static const GDBusInterfaceVTable vtable{.method_call = onMethodCall, .get_property = nullptr,
-                                                 .set_property = nullptr, .padding = {}};
+        static const GDBusInterfaceVTable vtable{
+            .method_call = onMethodCall, .get_property = nullptr, .set_property = nullptr, .padding = {}};
         registration = g_dbus_connection_register_object(connection.get(), kServerPath, node.get()->interfaces[0],
                                                          &vtable, this, nullptr, nullptr);
     }
@@ -176,9 +176,9 @@ TEST(NotificationAlerts, SendsTheAlertAsANotificationThatStaysWithoutWaitingForT
         GVariantBuilder hints;
         g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
         g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string("io.github.tovelin.Tovelin"));
-        const auto expected = GlibRef<GVariant>::adopt(g_variant_ref_sink(
-            g_variant_new("(susssasa{sv}i)", "Tovelin", 0U, "io.github.tovelin.Tovelin", "Allow <b>this</b> & that",
-                          row.sentBody.c_str(), &actions, &hints, 0)));
+        const auto expected = GlibRef<GVariant>::adopt(
+            g_variant_ref_sink(g_variant_new("(susssasa{sv}i)", "Tovelin", 0U, "io.github.tovelin.Tovelin",
+                                             "Allow <b>this</b> & that", row.sentBody.c_str(), &actions, &hints, 0)));
         EXPECT_EQ(printed(server.notified.front().get()), printed(expected.get()));
         EXPECT_TRUE(test::iterateUntil([&] { return isOpen(alerts, 1); }));
     }
@@ -213,12 +213,16 @@ TEST(NotificationAlerts, ForgetsANotificationOnlyWhenTheServerThatShowedItSaysIt
         ASSERT_TRUE(test::iterateUntil([&] { return isOpen(alerts, 1); }));
 
         const bool pressed = g_strcmp0(row.signal, "ActionInvoked") == 0;
-        GVariant* parameters = pressed == row.wellFormed ? g_variant_new("(us)", 1U, "button-1")
-                                                         : g_variant_new("(uu)", 1U, 2U);
+        GVariant* parameters =
+            pressed == row.wellFormed ? g_variant_new("(us)", 1U, "button-1") : g_variant_new("(uu)", 1U, 2U);
         const auto shared = GlibRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
         switch (row.from) {
-            case From::server: server.emit(row.signal, parameters); break;
-            case From::otherPeerToAll: other.emit(row.signal, parameters); break;
+            case From::server:
+                server.emit(row.signal, parameters);
+                break;
+            case From::otherPeerToAll:
+                other.emit(row.signal, parameters);
+                break;
             case From::otherPeerToUs:
                 other.emit(row.signal, parameters, g_dbus_connection_get_unique_name(shared.get()));
                 break;

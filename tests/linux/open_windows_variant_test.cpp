@@ -26,9 +26,8 @@ GlibRef<GVariant> getReply(const std::vector<FileManagerWindow>& windows) {
 }
 
 TEST(OpenWindowsFromGetReply, ReadsTheWindowsInTheOrderSentAndNothingElse) {
-    const std::vector<FileManagerWindow> windows{{"/w/2", {"file:///b", "file://localhost/c%20d"}},
-                                                 {"/w/1", {}},
-                                                 {"/w/3", {"file:///a"}}};
+    const std::vector<FileManagerWindow> windows{
+        {"/w/2", {"file:///b", "file://localhost/c%20d"}}, {"/w/1", {}}, {"/w/3", {"file:///a"}}};
     EXPECT_EQ(openWindowsFromGetReply(getReply(windows).get()), windows);
     EXPECT_EQ(openWindowsFromGetReply(getReply({}).get()), std::vector<FileManagerWindow>{});
 

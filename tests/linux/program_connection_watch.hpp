@@ -23,8 +23,8 @@ public:
     using Forge = std::function<GDBusMessage*(GDBusMessage* real)>;
 
     ProgramConnectionWatch()
-        : record{freshRecord()},
-          connection{GlibRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr))},
+        : record{freshRecord()}, connection{GlibRef<GDBusConnection>::adopt(
+                                     g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr))},
           filter{g_dbus_connection_add_filter(connection.get(), onMessage, &record, nullptr)} {}
     ProgramConnectionWatch(const ProgramConnectionWatch&) = delete;
     ProgramConnectionWatch& operator=(const ProgramConnectionWatch&) = delete;
@@ -51,8 +51,7 @@ public:
         const auto ping = GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(
             connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Peer", "Ping",
             nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr));
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
+        while (g_main_context_iteration(nullptr, FALSE)) {}
     }
 
     // A copy of `real` that says it came from `sender`.

@@ -33,9 +33,7 @@ TEST(ProvidedActivationToken, GoesOnlyToItsProvidersNextClickWithinItsLifetime) 
         {"at the end of its lifetime, still its click's",
          {{0, ":1.5", "panel-1"}, {2 * kSecond, ":1.5", nullptr, "panel-1"}},
          {}},
-        {"later, a click that never came: discarded",
-         {{0, ":1.5", "panel-1"}, {2 * kSecond + 1, ":1.5"}},
-         {"panel-1"}},
+        {"later, a click that never came: discarded", {{0, ":1.5", "panel-1"}, {2 * kSecond + 1, ":1.5"}}, {"panel-1"}},
         {"another peer's click takes nothing and leaves it to its provider",
          {{0, ":1.5", "panel-1"}, {kSecond, ":1.66"}, {kSecond, ":1.5", nullptr, "panel-1"}},
          {}},
@@ -45,9 +43,7 @@ TEST(ProvidedActivationToken, GoesOnlyToItsProvidersNextClickWithinItsLifetime) 
         {"a second one replaces the first, which is discarded",
          {{0, ":1.5", "first"}, {kSecond, ":1.5", "second"}, {kSecond, ":1.5", nullptr, "second"}},
          {"first"}},
-        {"a peer with no name provides for no click",
-         {{0, "", "nameless"}, {kSecond, ""}},
-         {}},
+        {"a peer with no name provides for no click", {{0, "", "nameless"}, {kSecond, ""}}, {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

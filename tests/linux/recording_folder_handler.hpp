@@ -28,8 +28,9 @@ public:
           noModules{"GIO_MODULE_DIR", root / "no-modules"}, expectedDataHome{root / "data"} {
         std::filesystem::create_directories(root / "data/applications");
         std::filesystem::create_directories(root / "config");
-        std::ofstream{script} << "#!/bin/sh\nprintf '%s\\ntoken=%s\\n' \"$1\" \"$XDG_ACTIVATION_TOKEN\" > \"$0.tmp\" && "
-                                 "mv \"$0.tmp\" \"$0.out\"\n";
+        std::ofstream{script}
+            << "#!/bin/sh\nprintf '%s\\ntoken=%s\\n' \"$1\" \"$XDG_ACTIVATION_TOKEN\" > \"$0.tmp\" && "
+               "mv \"$0.tmp\" \"$0.out\"\n";
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         std::ofstream{root / ("data/applications/" + desktopId)}
             << "[Desktop Entry]\nType=Application\nName=Folder handler\nExec=" << script

@@ -13,13 +13,15 @@ namespace {
 TEST(FrontFolderScript, IsExactlyTheEightLinesOfTheQuery) {
     EXPECT_EQ(kFrontFolderScript.size(), 174U);
     EXPECT_EQ(kFrontFolderScript,
-              "tell application \x22" "Finder\x22\x0A"
+              "tell application \x22"
+              "Finder\x22\x0A"
               "\x20\x20if (count of windows) is 0 then return \x22\x22\x0A"
               "\x20\x20try\x0A"
               "\x20\x20\x20\x20return POSIX path of (target of window 1 as alias)\x0A"
               "\x20\x20on error\x0A"
               "\x20\x20\x20\x20return \x22\x22\x0A"
-              "\x20\x20" "end try\x0A"
+              "\x20\x20"
+              "end try\x0A"
               "end tell");
 }
 

@@ -38,9 +38,12 @@ TEST_F(PosixFileSystemTest, TellsFoldersFromEverythingElse) {
         bool exists;
     };
     const Row rows[] = {
-        {temporary / "folder", true, true},          {temporary / "link to folder", true, true},
-        {temporary / "file", false, true},           {temporary / "dangling", false, true},
-        {temporary / "missing", false, false},       {"", false, false},
+        {temporary / "folder", true, true},
+        {temporary / "link to folder", true, true},
+        {temporary / "file", false, true},
+        {temporary / "dangling", false, true},
+        {temporary / "missing", false, false},
+        {"", false, false},
         {temporary / "file/below a file", false, false},
         // The system would read only up to the NUL, and find the folder.
         {temporary / "folder" + std::string(1, '\0') + "/missing", false, false},

@@ -22,8 +22,7 @@ std::atomic<std::size_t> largestAsked{0};
 // does: glibc's refuses too, but its refusal is hidden by the fallback.
 extern "C" int getentropy(void* buffer, std::size_t length) {
     std::size_t largest = largestAsked.load();
-    while (length > largest && !largestAsked.compare_exchange_weak(largest, length)) {
-    }
+    while (length > largest && !largestAsked.compare_exchange_weak(largest, length)) {}
     if (length > 256) {
         errno = EIO;
         return -1;

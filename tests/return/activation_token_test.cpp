@@ -95,9 +95,9 @@ TEST_F(ActivationTokens, ADroppedTriggerDropsItsTokenAndNoLaterTriggerReusesIt) 
     delegate->applicationShouldHandleReopen();
     finish();
 
-    EXPECT_EQ(opened(), (std::vector<std::string>{"discard debounced", "open " + savedFolder + " token accepted",
-                                                  "discard single-flight", "open " + home + " token in-flight",
-                                                  "open " + home}));
+    EXPECT_EQ(opened(),
+              (std::vector<std::string>{"discard debounced", "open " + savedFolder + " token accepted",
+                                        "discard single-flight", "open " + home + " token in-flight", "open " + home}));
 }
 
 TEST_F(ActivationTokens, ADelayedStepThatFindsAReturnInFlightDiscardsItsToken) {

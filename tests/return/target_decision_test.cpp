@@ -42,10 +42,8 @@ TEST(DecideTarget, PrefersSavedThenFinderThenHomeAndAsksOnlyWhatItNeeds) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         RecordingDirectoryTest directories{row.folders, {}};
-        const auto decision = decideTarget({.saved = row.saved,
-                                            .currentFinder = row.finder,
-                                            .home = "/home",
-                                            .isDirectory = directories.function()});
+        const auto decision = decideTarget(
+            {.saved = row.saved, .currentFinder = row.finder, .home = "/home", .isDirectory = directories.function()});
         EXPECT_EQ(decision, row.expected);
         EXPECT_EQ(decision.path(), row.expected.path()) << "paths come back byte for byte";
         EXPECT_EQ(directories.asked, row.asked);
@@ -53,10 +51,8 @@ TEST(DecideTarget, PrefersSavedThenFinderThenHomeAndAsksOnlyWhatItNeeds) {
 }
 
 TEST(DecideTarget, FallsBackToHomeEvenWhenHomeIsNoFolder) {
-    const auto decision =
-        decideTarget({.saved = std::nullopt, .currentFinder = "/f", .home = "", .isDirectory = [](auto&) {
-                          return false;
-                      }});
+    const auto decision = decideTarget(
+        {.saved = std::nullopt, .currentFinder = "/f", .home = "", .isDirectory = [](auto&) { return false; }});
     EXPECT_EQ(decision, TargetDecision::newWindow(""));
 }
 

@@ -26,9 +26,7 @@ using test::contentsOf;
 
 namespace fs = std::filesystem;
 
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream{path, std::ios::binary} << bytes;
-}
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream{path, std::ios::binary} << bytes; }
 
 class LastFolderStoreTest : public ::testing::Test {
 protected:
@@ -250,7 +248,8 @@ TEST_F(LastFolderStoreTest, AFileChangedBehindItsBackIsStillSeenWithoutReadingIt
          },
          "/d"},
         {"removed", [](const std::string& file) { fs::remove(file); }, std::nullopt},
-        {"a folder in its place", [](const std::string& file) {
+        {"a folder in its place",
+         [](const std::string& file) {
              fs::remove(file);
              fs::create_directory(file);
          },

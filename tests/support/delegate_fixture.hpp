@@ -33,10 +33,13 @@ protected:
     std::shared_ptr<LastFolderStore> makeStore() {
         return std::make_shared<LastFolderStore>(platform.files, platform.process);
     }
-    std::shared_ptr<ReturnFlow>& makeReturnFlow() { return returns = ReturnFlow::make(platform.services(), makeStore()); }
+    std::shared_ptr<ReturnFlow>& makeReturnFlow() {
+        return returns = ReturnFlow::make(platform.services(), makeStore());
+    }
     std::shared_ptr<FolderTracking>& makeTracking() {
         const auto store = makeStore();
-        return tracking = FolderTracking::make(platform.services(), store, ReturnFlow::make(platform.services(), store));
+        return tracking =
+                   FolderTracking::make(platform.services(), store, ReturnFlow::make(platform.services(), store));
     }
     // A new delegate launched with these options after the program path.
     void launchWith(const std::vector<std::string>& options) {
@@ -58,7 +61,8 @@ protected:
     std::vector<std::string> effects() const { return platform.effects.entries(); }
     std::size_t count(const std::string& prefix) const {
         std::size_t found = 0;
-        for (const auto& effect : effects()) if (effect.starts_with(prefix)) ++found;
+        for (const auto& effect : effects())
+            if (effect.starts_with(prefix)) ++found;
         return found;
     }
 

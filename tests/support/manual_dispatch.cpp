@@ -54,17 +54,13 @@ bool ManualDispatch::runNextDueBy(Instant limit) {
 }
 
 void ManualDispatch::runUntilIdle() {
-    while (runNextDueBy(clock.now())) {
-    }
+    while (runNextDueBy(clock.now())) {}
 }
 
-void ManualDispatch::advanceBy(double seconds) {
-    advanceTo(instantAfter(clock.now(), seconds));
-}
+void ManualDispatch::advanceBy(double seconds) { advanceTo(instantAfter(clock.now(), seconds)); }
 
 void ManualDispatch::advanceTo(Instant instant) {
-    while (runNextDueBy(instant)) {
-    }
+    while (runNextDueBy(instant)) {}
     clock.set(std::max(clock.now(), instant));
 }
 

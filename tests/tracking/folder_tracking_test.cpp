@@ -85,8 +85,8 @@ TEST_F(FolderTracking, SavesOnlyWhatDiffersFromTheSavedPath) {
         {"letter case differs", temporary / "Finder", answer(finderFolder), finderFolder},
         {"not a folder", savedFolder, answer(temporary / "nowhere"), std::nullopt},
         {"no window", savedFolder, answer(""), std::nullopt},
-        {"permission refused, silently", savedFolder,
-         [](test::FakeFrontFolder& s) { s.answerRefusal(); }, std::nullopt},
+        {"permission refused, silently", savedFolder, [](test::FakeFrontFolder& s) { s.answerRefusal(); },
+         std::nullopt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -13,10 +13,8 @@ std::shared_ptr<AppDelegate> AppDelegate::make(Services services) {
 }
 
 AppDelegate::AppDelegate(Services platformServices)
-    : services{platformServices},
-      store{std::make_shared<LastFolderStore>(services.files, services.process)},
-      returns{ReturnFlow::make(services, store)},
-      tracking{FolderTracking::make(services, store, returns)},
+    : services{platformServices}, store{std::make_shared<LastFolderStore>(services.files, services.process)},
+      returns{ReturnFlow::make(services, store)}, tracking{FolderTracking::make(services, store, returns)},
       commands{MenuCommands::make(services, store, returns)} {}
 
 void AppDelegate::applicationDidFinishLaunching(const LaunchContext& launch) {

@@ -25,8 +25,8 @@ Menu makeMainMenu(const PreferredLanguages& languages) {
     Menu applicationMenu;
     applicationMenu.items.push_back(commandItem(localize(languages, kTexts.openLastFolderTitle),
                                                 MenuAction::menuOpenLast, "o", MenuTarget::delegate));
-    applicationMenu.items.push_back(commandItem(localize(languages, kTexts.newWindowTitle), MenuAction::menuOpenNew,
-                                                "n", MenuTarget::delegate));
+    applicationMenu.items.push_back(
+        commandItem(localize(languages, kTexts.newWindowTitle), MenuAction::menuOpenNew, "n", MenuTarget::delegate));
     applicationMenu.items.push_back(MenuItem::separatorItem());
     // No target: the platform delivers terminate to the application itself.
     applicationMenu.items.push_back(

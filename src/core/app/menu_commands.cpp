@@ -61,9 +61,8 @@ void MenuCommands::forceOpenSaved(const ActivationToken& token) {
         if (!self) return;
         // A refused permission is just a missing answer; the notice is the return flow's.
         auto finder = queryFinderFrontPathDetailed(self->services.frontFolder).path;
-        self->services.dispatch.async([self, finder = std::move(finder), token] {
-            self->openFrontFolderElseHome(finder, token);
-        });
+        self->services.dispatch.async(
+            [self, finder = std::move(finder), token] { self->openFrontFolderElseHome(finder, token); });
     });
 }
 

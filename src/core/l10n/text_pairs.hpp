@@ -47,7 +47,8 @@ inline constexpr TextTable kFileManagerTexts{
     .openLastFolderTitle = kOpenLastFolderTitle,
     .newWindowTitle = {"打开新的文件管理器窗口", "New File Manager Window"},
     .quitTitle = kQuitTitle,
-    .permissionMessage = {"需要允许「Tovelin」读取文件管理器的窗口", "Allow Tovelin to see your file manager's folders"},
+    .permissionMessage = {"需要允许「Tovelin」读取文件管理器的窗口",
+                          "Allow Tovelin to see your file manager's folders"},
     .permissionInformative =
         {"文件管理器拒绝告诉「Tovelin」它正在显示的文件夹，因此无法记住上次打开的文件夹。"
          "这通常是沙盒或会话总线策略所致：请允许「Tovelin」访问 org.freedesktop.FileManager1。"

@@ -52,8 +52,7 @@ public:
 // commands reach the delegate with the token that came with the choice and
 // where it came from, terminate reaches the application.
 inline void deliverMenuAction(MenuAction action, ApplicationDelegate& delegate, Application& application,
-                              const ActivationToken& token = {},
-                              CommandOrigin origin = CommandOrigin::anyBusPeer) {
+                              const ActivationToken& token = {}, CommandOrigin origin = CommandOrigin::anyBusPeer) {
     switch (action) {
         case MenuAction::menuOpenLast:
             delegate.menuOpenLast(token, origin);

@@ -61,8 +61,7 @@ void ReturnFlow::findReturnTarget(std::optional<std::string> saved, const Activa
     });
 }
 
-void ReturnFlow::completeReturn(const TargetDecision& decision, bool permissionDenied,
-                                const ActivationToken& token) {
+void ReturnFlow::completeReturn(const TargetDecision& decision, bool permissionDenied, const ActivationToken& token) {
     working = false;
     switch (decision.kind()) {
         case TargetDecision::Kind::newWindow:

@@ -9,8 +9,7 @@ namespace tvl {
 bool isWhitespaceOrNewline(char32_t codePoint) {
     if ((codePoint >= 0x09 && codePoint <= 0x0D) || codePoint == 0x85) return true;
     const auto category = utf8proc_category(static_cast<utf8proc_int32_t>(codePoint));
-    return category == UTF8PROC_CATEGORY_ZS || category == UTF8PROC_CATEGORY_ZL ||
-           category == UTF8PROC_CATEGORY_ZP;
+    return category == UTF8PROC_CATEGORY_ZS || category == UTF8PROC_CATEGORY_ZL || category == UTF8PROC_CATEGORY_ZP;
 }
 
 namespace {

@@ -41,8 +41,7 @@ void FolderTracking::trackFinderFolder() {
         const auto self = weak.lock();
         if (!self) return;
         auto result = queryFinderFrontPathDetailed(self->services.frontFolder);
-        self->services.dispatch.async(
-            [self, result = std::move(result)] { self->completeTrackingPass(result); });
+        self->services.dispatch.async([self, result = std::move(result)] { self->completeTrackingPass(result); });
     });
 }
 

@@ -24,7 +24,8 @@ public:
     void trackFinderFolder();
 
 private:
-    FolderTracking(Services services, std::shared_ptr<LastFolderStore> store, std::shared_ptr<const ReturnFlow> returns);
+    FolderTracking(Services services, std::shared_ptr<LastFolderStore> store,
+                   std::shared_ptr<const ReturnFlow> returns);
 
     void completeTrackingPass(const FinderQueryResult& result);
 

@@ -15,8 +15,7 @@ GlibActions::GlibActions(GActionMap* actionMap, const Menu& menu, Deliver delive
         entry->owner = this;
         entry->action = item->action;
         entry->simpleAction = GlibRef<GSimpleAction>::adopt(g_simple_action_new(name.c_str(), nullptr));
-        entry->activated =
-            SignalConnection{entry->simpleAction.get(), "activate", G_CALLBACK(onActivate), entry.get()};
+        entry->activated = SignalConnection{entry->simpleAction.get(), "activate", G_CALLBACK(onActivate), entry.get()};
         g_action_map_add_action(map.get(), G_ACTION(entry->simpleAction.get()));
         entries.push_back(std::move(entry));
     }

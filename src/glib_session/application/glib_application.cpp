@@ -77,8 +77,7 @@ void GlibApplication::installMenu() {
     const char* objectPath = g_application_get_dbus_object_path(application.get());
     if (connection == nullptr || objectPath == nullptr) return;
     // Beside the application's own objects, where GTK puts an application's menu bar.
-    menuExport =
-        std::make_unique<GlibMenuExport>(connection, std::string{objectPath} + "/menus/menubar", *mainMenu);
+    menuExport = std::make_unique<GlibMenuExport>(connection, std::string{objectPath} + "/menus/menubar", *mainMenu);
     // Ahead of the menu, so that no request reaches it unchecked; the menu
     // is on the session bus, as the application's own connection is.
     trayMenuGuard = std::make_unique<DbusmenuGroupGuard>(connection, kTrayMenuPath, *mainMenu);

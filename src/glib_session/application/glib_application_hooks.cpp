@@ -44,9 +44,9 @@ void classInit(gpointer klass, gpointer) noexcept {
 }
 
 GType hookedApplicationType() {
-    static const GType type = g_type_register_static_simple(
-        G_TYPE_APPLICATION, "TvlHookedApplication", sizeof(HookedApplicationClass), classInit,
-        sizeof(HookedApplication), nullptr, G_TYPE_FLAG_NONE);
+    static const GType type =
+        g_type_register_static_simple(G_TYPE_APPLICATION, "TvlHookedApplication", sizeof(HookedApplicationClass),
+                                      classInit, sizeof(HookedApplication), nullptr, G_TYPE_FLAG_NONE);
     return type;
 }
 

@@ -99,9 +99,8 @@ private:
 class NotificationAlerts::Posting {
 public:
     Posting(NotificationAlerts& alerts, Notice notice)
-        : alerts{alerts},
-          notice{std::move(notice)},
-          cancellable{GlibRef<GCancellable>::share(alerts.cancellable.get())} {}
+        : alerts{alerts}, notice{std::move(notice)}, cancellable{
+                                                         GlibRef<GCancellable>::share(alerts.cancellable.get())} {}
 
     static std::unique_ptr<Posting> adopt(gpointer data) {
         return std::unique_ptr<Posting>{static_cast<Posting*>(data)};

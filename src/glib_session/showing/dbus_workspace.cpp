@@ -107,8 +107,8 @@ bool mayBeApplication(const gchar* name) {
 
 GlibRef<GDBusMessage> methodCall(const std::string& name, const std::string& path, const char* interface,
                                  const char* method, GVariant* body) {
-    auto message = GlibRef<GDBusMessage>::adopt(
-        g_dbus_message_new_method_call(name.c_str(), path.c_str(), interface, method));
+    auto message =
+        GlibRef<GDBusMessage>::adopt(g_dbus_message_new_method_call(name.c_str(), path.c_str(), interface, method));
     g_dbus_message_set_body(message.get(), body);
     return message;
 }
@@ -158,8 +158,8 @@ public:
     Request(DbusWorkspace& workspace, Kind kind, std::string key, std::string uri, std::string path,
             ActivationToken token, std::uint64_t show)
         : workspace{workspace}, kind{kind}, key{std::move(key)}, uri{std::move(uri)}, path{std::move(path)},
-          token{std::move(token)}, show{show},
-          whileWorkspaceLives{GlibRef<GCancellable>::share(workspace.whileAlive.get())} {}
+          token{std::move(token)}, show{show}, whileWorkspaceLives{
+                                                   GlibRef<GCancellable>::share(workspace.whileAlive.get())} {}
     Request(const Request&) = delete;
     Request& operator=(const Request&) = delete;
     ~Request() { leaveFlight(); }
@@ -283,9 +283,9 @@ private:
             // Asked first (from the back): a known file manager's name ends the search.
             std::ranges::move(known, std::back_inserter(request->candidates));
         }
-        request->lookupEnds = g_get_monotonic_time() +
-                              std::chrono::duration_cast<std::chrono::microseconds>(
-                                  request->workspace.timing.callTimeout).count();
+        request->lookupEnds =
+            g_get_monotonic_time() +
+            std::chrono::duration_cast<std::chrono::microseconds>(request->workspace.timing.callTimeout).count();
         askNextCandidate(std::move(request));
     }
 
@@ -375,9 +375,9 @@ private:
 
     static void activateNewWindow(std::unique_ptr<Request> request) {
         const auto message = request->applicationCall(
-            "ActivateAction", g_variant_new("(s@av@a{sv})", kNewWindowAction,
-                                            g_variant_new_array(G_VARIANT_TYPE_VARIANT, nullptr, 0),
-                                            platformDataWith(request->token)));
+            "ActivateAction",
+            g_variant_new("(s@av@a{sv})", kNewWindowAction, g_variant_new_array(G_VARIANT_TYPE_VARIANT, nullptr, 0),
+                          platformDataWith(request->token)));
         send(std::move(request), message.get(), checkNewWindow);
     }
 
@@ -498,9 +498,10 @@ private:
             environment = g_environ_setenv(environment, "DESKTOP_STARTUP_ID", request->token.text().c_str(), TRUE);
         }
         // Without G_SPAWN_DO_NOT_REAP_CHILD, GLib leaves no child of ours behind.
-        const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
-                                                    G_SPAWN_STDERR_TO_DEV_NULL);
-        const bool started = g_spawn_async(nullptr, argv.data(), environment, flags, nullptr, nullptr, nullptr, nullptr);
+        const auto flags =
+            static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);
+        const bool started =
+            g_spawn_async(nullptr, argv.data(), environment, flags, nullptr, nullptr, nullptr, nullptr);
         g_strfreev(environment);
         if (!started) request->workspace.discardToken(request->token);
     }
@@ -555,8 +556,8 @@ private:
 };
 
 DbusWorkspace::DbusWorkspace(ShowRecorder& shownFolders, StartupFeedback& startupFeedback, DbusWorkspaceTiming timing)
-    : shown{shownFolders}, feedback{startupFeedback}, timing{timing},
-      whileAlive{GlibRef<GCancellable>::adopt(g_cancellable_new())} {}
+    : shown{shownFolders}, feedback{startupFeedback}, timing{timing}, whileAlive{GlibRef<GCancellable>::adopt(
+                                                                          g_cancellable_new())} {}
 
 DbusWorkspace::~DbusWorkspace() { g_cancellable_cancel(whileAlive.get()); }
 

@@ -43,9 +43,8 @@ constexpr std::array kKnownFileManagers{
     KnownFileManager{.desktopIds = {"pcmanfm-qt.desktop"}, .newWindow = NewWindowWay::showFolders},
 };
 
-constexpr KnownFileManager kUnknownFileManager{.opensThroughApplication = true,
-                                               .takesOurExtension = true,
-                                               .newWindow = NewWindowWay::applicationAction};
+constexpr KnownFileManager kUnknownFileManager{
+    .opensThroughApplication = true, .takesOurExtension = true, .newWindow = NewWindowWay::applicationAction};
 
 bool hasApplicationName(const KnownFileManager& fileManager, std::string_view name) {
     if (fileManager.applicationName.empty()) return false;

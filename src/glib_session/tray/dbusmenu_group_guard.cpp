@@ -62,9 +62,9 @@ bool isOversized(std::string_view member, GVariant* body, std::size_t largestGro
 
 // How many events the call carries, when it is an event call of the right type.
 std::optional<std::size_t> eventsIn(std::string_view member, GVariant* body) {
-    if (member == "Event") return body != nullptr && g_variant_is_of_type(body, G_VARIANT_TYPE(kEventType))
-                                      ? std::optional<std::size_t>{1}
-                                      : std::nullopt;
+    if (member == "Event")
+        return body != nullptr && g_variant_is_of_type(body, G_VARIANT_TYPE(kEventType)) ? std::optional<std::size_t>{1}
+                                                                                         : std::nullopt;
     if (member == "EventGroup") return arrayLength(body, kEventGroupType, 0);
     return std::nullopt;
 }

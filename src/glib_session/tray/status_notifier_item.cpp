@@ -50,8 +50,8 @@ GVariant* iconPixmapsVariant() {
     g_variant_builder_init(&pixmaps, G_VARIANT_TYPE("a(iiay)"));
     for (const auto& pixmap : iconPixmaps()) {
         g_variant_builder_add(&pixmaps, "(ii@ay)", pixmap.width, pixmap.height,
-                              g_variant_new_from_data(G_VARIANT_TYPE_BYTESTRING, pixmap.argb.data(),
-                                                      pixmap.argb.size(), TRUE, nullptr, nullptr));
+                              g_variant_new_from_data(G_VARIANT_TYPE_BYTESTRING, pixmap.argb.data(), pixmap.argb.size(),
+                                                      TRUE, nullptr, nullptr));
     }
     return g_variant_builder_end(&pixmaps);
 }
@@ -60,26 +60,20 @@ GVariant* iconPixmapsVariant() {
 
 StatusNotifierItem::StatusNotifierItem(GDBusConnection* busConnection, std::string itemMenuPath, Trigger onActivate,
                                        Trigger onSecondaryActivate, Trigger onDiscard)
-    : connection{GlibRef<GDBusConnection>::share(busConnection)},
-      menuPath{std::move(itemMenuPath)},
-      activate{std::move(onActivate)},
-      secondaryActivate{std::move(onSecondaryActivate)},
-      discard{onDiscard},
-      iconThemePath{runningProgramIconThemeFolder()},
-      provided{std::move(onDiscard)},
+    : connection{GlibRef<GDBusConnection>::share(busConnection)}, menuPath{std::move(itemMenuPath)},
+      activate{std::move(onActivate)}, secondaryActivate{std::move(onSecondaryActivate)}, discard{onDiscard},
+      iconThemePath{runningProgramIconThemeFolder()}, provided{std::move(onDiscard)},
       introspection{GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kIntrospection, nullptr))} {
-    static const GDBusInterfaceVTable vtable{&StatusNotifierItem::onMethodCall, &StatusNotifierItem::onGetProperty,
-                                             nullptr, {}};
-    const guint id = g_dbus_connection_register_object(connection.get(), kItemPath,
-                                                       g_dbus_node_info_lookup_interface(introspection.get(),
-                                                                                         kItemInterface),
-                                                       &vtable, this, nullptr, nullptr);
+    static const GDBusInterfaceVTable vtable{
+        &StatusNotifierItem::onMethodCall, &StatusNotifierItem::onGetProperty, nullptr, {}};
+    const guint id = g_dbus_connection_register_object(
+        connection.get(), kItemPath, g_dbus_node_info_lookup_interface(introspection.get(), kItemInterface), &vtable,
+        this, nullptr, nullptr);
     // Where the path is taken there is no item to offer a watcher.
     if (id == 0) return;
     registration = RegisteredObject{connection.get(), id};
     watcher = NameWatch{g_bus_watch_name_on_connection(connection.get(), kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                                       &StatusNotifierItem::onWatcherAppeared, nullptr, this,
-                                                       nullptr)};
+                                                       &StatusNotifierItem::onWatcherAppeared, nullptr, this, nullptr)};
 }
 
 void StatusNotifierItem::registerWithWatcher() {

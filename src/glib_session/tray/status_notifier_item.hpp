@@ -29,8 +29,8 @@ class StatusNotifierItem {
 public:
     using Trigger = std::function<void(const ActivationToken&)>;
 
-    StatusNotifierItem(GDBusConnection* connection, std::string menuPath, Trigger activate,
-                       Trigger secondaryActivate, Trigger discard);
+    StatusNotifierItem(GDBusConnection* connection, std::string menuPath, Trigger activate, Trigger secondaryActivate,
+                       Trigger discard);
     StatusNotifierItem(const StatusNotifierItem&) = delete;
     StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
 

@@ -19,7 +19,7 @@ DbusCallResult DbusConnectionPool::call(const DbusMethodCall& call, std::chrono:
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     if (auto connection = takeIdle()) {
         auto result = connection->call(call, deadline);
-        if (!connection->spent()) {
+        if (!connection->closed()) {
             putBack(std::move(connection));
             return result;
         }
@@ -44,7 +44,7 @@ std::unique_ptr<DbusWireConnection> DbusConnectionPool::takeIdle() {
 }
 
 void DbusConnectionPool::putBack(std::unique_ptr<DbusWireConnection> connection) {
-    if (!connection || connection->spent()) return;
+    if (!connection || connection->closed()) return;
     const std::lock_guard lock{mutex};
     if (idle.size() < kMaxIdleConnections) idle.push_back(std::move(connection));
 }

@@ -25,11 +25,10 @@ public:
     // made a call before and so can start one without waiting, taken out of
     // the pool; nothing when none is idle.
     std::unique_ptr<DbusWireConnection> takeIdle();
-    // Kept for the next call, unless it is spent.
+    // Kept for the next call, unless it is closed.
     void putBack(std::unique_ptr<DbusWireConnection> connection);
 
 private:
-
     const std::vector<DbusSocketAddress> addresses;
     std::mutex mutex;
     std::vector<std::unique_ptr<DbusWireConnection>> idle;

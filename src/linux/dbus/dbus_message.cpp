@@ -10,7 +10,6 @@ namespace {
 constexpr std::uint8_t kProtocolVersion = 1;
 constexpr std::uint8_t kNoAutoStartFlag = 0x2;
 
-
 // Writes little-endian values, padding with zeros as the wire format aligns them.
 class DbusWriter {
 public:
@@ -78,30 +77,31 @@ bool readField(DbusReader& reader, DbusMessage& message, std::uint32_t& seen) {
     // Each value is read only once its type is known to be the one wanted.
     const auto is = [&](std::string_view wanted) { return *type == wanted; };
     switch (*code) {
-    case static_cast<std::uint8_t>(DbusHeaderField::path):
-        return is("o") && keep(reader.string(), message.path, isValidDbusObjectPath);
-    case static_cast<std::uint8_t>(DbusHeaderField::interface):
-        return is("s") && keep(reader.string(), message.interface, isValidDbusInterfaceName);
-    case static_cast<std::uint8_t>(DbusHeaderField::member):
-        return is("s") && keep(reader.string(), message.member, isValidDbusMemberName);
-    case static_cast<std::uint8_t>(DbusHeaderField::destination): {
-        std::string destination;
-        return is("s") && keep(reader.string(), destination, isValidDbusBusName);
-    }
-    case static_cast<std::uint8_t>(DbusHeaderField::sender):
-        return is("s") && keep(reader.string(), message.sender, isValidDbusBusName);
-    case static_cast<std::uint8_t>(DbusHeaderField::errorName):
-        return is("s") && keep(reader.string(), message.errorName, isValidDbusInterfaceName);
-    case static_cast<std::uint8_t>(DbusHeaderField::replySerial):
-        return is("u") && keep(reader.uint32(), message.replySerial, [](std::uint32_t serial) { return serial != 0; });
-    case static_cast<std::uint8_t>(DbusHeaderField::signature):
-        return is("g") && keep(reader.signature(), message.signature, anyValue);
-    case static_cast<std::uint8_t>(DbusHeaderField::unixFds):
-        // None were negotiated, so none may come.
-        return is("u") && reader.uint32() == 0u;
-    default:
-        // Fields added to the protocol later are passed over.
-        return reader.skip(*type);
+        case static_cast<std::uint8_t>(DbusHeaderField::path):
+            return is("o") && keep(reader.string(), message.path, isValidDbusObjectPath);
+        case static_cast<std::uint8_t>(DbusHeaderField::interface):
+            return is("s") && keep(reader.string(), message.interface, isValidDbusInterfaceName);
+        case static_cast<std::uint8_t>(DbusHeaderField::member):
+            return is("s") && keep(reader.string(), message.member, isValidDbusMemberName);
+        case static_cast<std::uint8_t>(DbusHeaderField::destination): {
+            std::string destination;
+            return is("s") && keep(reader.string(), destination, isValidDbusBusName);
+        }
+        case static_cast<std::uint8_t>(DbusHeaderField::sender):
+            return is("s") && keep(reader.string(), message.sender, isValidDbusBusName);
+        case static_cast<std::uint8_t>(DbusHeaderField::errorName):
+            return is("s") && keep(reader.string(), message.errorName, isValidDbusInterfaceName);
+        case static_cast<std::uint8_t>(DbusHeaderField::replySerial):
+            return is("u") &&
+                   keep(reader.uint32(), message.replySerial, [](std::uint32_t serial) { return serial != 0; });
+        case static_cast<std::uint8_t>(DbusHeaderField::signature):
+            return is("g") && keep(reader.signature(), message.signature, anyValue);
+        case static_cast<std::uint8_t>(DbusHeaderField::unixFds):
+            // None were negotiated, so none may come.
+            return is("u") && reader.uint32() == 0u;
+        default:
+            // Fields added to the protocol later are passed over.
+            return reader.skip(*type);
     }
 }
 
@@ -182,7 +182,8 @@ std::optional<DbusMessage> readHeader(std::string_view bytes, DbusReader& reader
     if (isReply && !message.replySerial) return std::nullopt;
     if (message.is(DbusMessageType::error) && message.errorName.empty()) return std::nullopt;
     // What the protocol requires of a call and a signal.
-    if (message.is(DbusMessageType::methodCall) && (message.path.empty() || message.member.empty())) return std::nullopt;
+    if (message.is(DbusMessageType::methodCall) && (message.path.empty() || message.member.empty()))
+        return std::nullopt;
     if (message.is(DbusMessageType::signal) &&
         (message.path.empty() || message.interface.empty() || message.member.empty())) {
         return std::nullopt;

@@ -32,7 +32,8 @@ bool isElement(std::string_view part, bool dash, bool digitFirst) {
     if (part.empty()) return false;
     for (std::size_t i = 0; i < part.size(); ++i) {
         const char c = part[i];
-        const bool allowed = isAsciiLetter(c) || c == '_' || (dash && c == '-') || (isAsciiDigit(c) && (i > 0 || digitFirst));
+        const bool allowed =
+            isAsciiLetter(c) || c == '_' || (dash && c == '-') || (isAsciiDigit(c) && (i > 0 || digitFirst));
         if (!allowed) return false;
     }
     return true;

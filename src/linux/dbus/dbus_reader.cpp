@@ -10,24 +10,46 @@ constexpr std::uint32_t kMaxArrayLength = 64u << 20;
 
 bool isBasicType(char code) {
     switch (code) {
-    case 'y': case 'b': case 'n': case 'q': case 'i': case 'u': case 'x': case 't': case 'd': case 'h':
-    case 's': case 'o': case 'g':
-        return true;
-    default:
-        return false;
+        case 'y':
+        case 'b':
+        case 'n':
+        case 'q':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 't':
+        case 'd':
+        case 'h':
+        case 's':
+        case 'o':
+        case 'g':
+            return true;
+        default:
+            return false;
     }
 }
 
 std::size_t alignmentOf(char code) {
     switch (code) {
-    case 'n': case 'q':
-        return 2;
-    case 'b': case 'i': case 'u': case 'h': case 's': case 'o': case 'a':
-        return 4;
-    case 'x': case 't': case 'd': case '(': case '{':
-        return 8;
-    default:
-        return 1;
+        case 'n':
+        case 'q':
+            return 2;
+        case 'b':
+        case 'i':
+        case 'u':
+        case 'h':
+        case 's':
+        case 'o':
+        case 'a':
+            return 4;
+        case 'x':
+        case 't':
+        case 'd':
+        case '(':
+        case '{':
+            return 8;
+        default:
+            return 1;
     }
 }
 
@@ -120,36 +142,38 @@ bool DbusReader::skip(std::string_view type) {
 bool DbusReader::skip(std::string_view type, int depth) {
     if (depth > kMaxDepth) return false;
     switch (type.front()) {
-    case 's': case 'o':
-        return string().has_value();
-    case 'g':
-        return signature().has_value();
-    case 'v': {
-        const auto inner = signature();
-        if (!inner) return false;
-        const auto length = singleCompleteTypeLength(*inner);
-        return length && *length == inner->size() && skip(*inner, depth + 1);
-    }
-    case 'a': {
-        // Its byte length is enough to pass over it.
-        const auto length = uint32();
-        return length && *length <= kMaxArrayLength && align(alignmentOf(type[1])) && advance(*length);
-    }
-    case '(': case '{': {
-        if (!align(8)) return false;
-        auto members = type.substr(1, type.size() - 2);
-        while (!members.empty()) {
-            const auto length = singleCompleteTypeLength(members);
-            if (!length || !skip(members.substr(0, *length), depth + 1)) return false;
-            members.remove_prefix(*length);
+        case 's':
+        case 'o':
+            return string().has_value();
+        case 'g':
+            return signature().has_value();
+        case 'v': {
+            const auto inner = signature();
+            if (!inner) return false;
+            const auto length = singleCompleteTypeLength(*inner);
+            return length && *length == inner->size() && skip(*inner, depth + 1);
         }
-        return true;
-    }
-    default: {
-        // A fixed-size basic type, as long as it is aligned.
-        const std::size_t size = alignmentOf(type.front());
-        return align(size) && advance(size);
-    }
+        case 'a': {
+            // Its byte length is enough to pass over it.
+            const auto length = uint32();
+            return length && *length <= kMaxArrayLength && align(alignmentOf(type[1])) && advance(*length);
+        }
+        case '(':
+        case '{': {
+            if (!align(8)) return false;
+            auto members = type.substr(1, type.size() - 2);
+            while (!members.empty()) {
+                const auto length = singleCompleteTypeLength(members);
+                if (!length || !skip(members.substr(0, *length), depth + 1)) return false;
+                members.remove_prefix(*length);
+            }
+            return true;
+        }
+        default: {
+            // A fixed-size basic type, as long as it is aligned.
+            const std::size_t size = alignmentOf(type.front());
+            return align(size) && advance(size);
+        }
     }
 }
 

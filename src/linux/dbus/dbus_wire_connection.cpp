@@ -44,7 +44,7 @@ DbusMethodCall nameOwnerCall(const std::string& name) {
             .noAutoStart = false};
 }
 
-// The bus's news of `name`'s owner: every change, sent by the bus itself.
+// The bus's NameOwnerChanged signals of `name`: every change of owner, sent by the bus itself.
 DbusMethodCall ownerNewsMatch(const std::string& name) {
     return {.destination = kDbusBusName,
             .path = kDbusBusPath,
@@ -85,8 +85,7 @@ int connectTo(const DbusSocketAddress& address) {
     if (address.name.size() > room) return -1;
     char* name = where.sun_path + (address.abstract ? 1 : 0);
     std::memcpy(name, address.name.data(), address.name.size());
-    const auto length =
-        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + address.name.size() + 1);
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + address.name.size() + 1);
 
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (socket < 0) return -1;
@@ -113,7 +112,7 @@ DbusWireConnection::~DbusWireConnection() { ::close(socket); }
 
 DbusCallResult DbusWireConnection::call(const DbusMethodCall& call, Deadline deadline) {
     if (broken || exchange) return DbusFailure::notRunning;
-    // Spent unless the exchange runs to its reply.
+    // Closed unless the exchange runs to its reply.
     broken = true;
     if (!authenticated) {
         if (const auto failure = authenticate(deadline)) return *failure;
@@ -168,10 +167,10 @@ std::optional<DbusFailure> DbusWireConnection::begin(const DbusMethodCall& call,
     // the bus may send a reply to this connection with a serial it guessed.
     exchange = Exchange{};
     const bool wellKnown = isWellKnownName(call.destination);
-    const bool keptName = wellKnown && kept && kept->name == call.destination;
-    exchange->toKeptName = keptName;
-    if (keptName && kept->following && !kept->owner.empty()) {
-        exchange->owner = kept->owner;
+    const bool keptName = wellKnown && ownerCache && ownerCache->name == call.destination;
+    exchange->toCachedName = keptName;
+    if (keptName && ownerCache->following && !ownerCache->owner.empty()) {
+        exchange->owner = ownerCache->owner;
     } else if (wellKnown) {
         exchange->ownerSerial = takeSerial();
         pendingOutput += marshalMethodCall(nameOwnerCall(call.destination), exchange->ownerSerial);
@@ -182,9 +181,9 @@ std::optional<DbusFailure> DbusWireConnection::begin(const DbusMethodCall& call,
     pendingOutput += marshalMethodCall(call, exchange->serial);
     // Asked once, after the first call to a well-known name: that call's
     // serials stay what they would be without it.
-    if (wellKnown && !kept) {
-        kept = KeptOwner{.name = call.destination, .matchSerial = takeSerial(), .following = false, .owner = {}};
-        pendingOutput += marshalMethodCall(ownerNewsMatch(call.destination), kept->matchSerial);
+    if (wellKnown && !ownerCache) {
+        ownerCache = OwnerCache{.name = call.destination, .matchSerial = takeSerial(), .following = false, .owner = {}};
+        pendingOutput += marshalMethodCall(ownerNewsMatch(call.destination), ownerCache->matchSerial);
     }
     const auto sent = send(pendingOutput, deadline);
     pendingOutput.clear();
@@ -201,7 +200,7 @@ DbusCallResult DbusWireConnection::finish(DbusCallResult result) {
 
 bool DbusWireConnection::subscribe(const std::string& rule) {
     if (!matchRequest("AddMatch", rule)) return false;
-    keepsSignals = true;
+    receivesSignals = true;
     return true;
 }
 
@@ -225,45 +224,46 @@ bool DbusWireConnection::matchRequest(const char* member, const std::string& rul
 }
 
 DbusWireConnection::Signals DbusWireConnection::takeSignals() {
-    keptSignalBytes = 0;
+    receivedSignalBytes = 0;
     signalsBeforeReply = 0;
     return std::exchange(signals, Signals{});
 }
 
 DbusWireConnection::Signals DbusWireConnection::takeSignalsBeforeLastReply() {
     Signals before;
-    const auto count = std::min(signalsBeforeReply, signals.kept.size());
+    const auto count = std::min(signalsBeforeReply, signals.received.size());
     for (std::size_t index = 0; index < count; ++index) {
-        auto& signal = signals.kept[index];
-        keptSignalBytes -= std::min(keptSignalBytes, signal.body.size() + signal.path.size() + signal.interface.size() +
-                                                         signal.member.size() + signal.sender.size());
-        before.kept.push_back(std::move(signal));
+        auto& signal = signals.received[index];
+        receivedSignalBytes -=
+            std::min(receivedSignalBytes, signal.body.size() + signal.path.size() + signal.interface.size() +
+                                              signal.member.size() + signal.sender.size());
+        before.received.push_back(std::move(signal));
     }
-    signals.kept.erase(signals.kept.begin(), signals.kept.begin() + static_cast<std::ptrdiff_t>(count));
+    signals.received.erase(signals.received.begin(), signals.received.begin() + static_cast<std::ptrdiff_t>(count));
     signalsBeforeReply = 0;
     return before;
 }
 
 std::optional<DbusWireConnection::FollowedOwner> DbusWireConnection::followedOwner() const {
-    if (!kept || !kept->following) return std::nullopt;
-    return FollowedOwner{.name = kept->name, .owner = kept->owner};
+    if (!ownerCache || !ownerCache->following) return std::nullopt;
+    return FollowedOwner{.name = ownerCache->name, .owner = ownerCache->owner};
 }
 
 std::optional<DbusFailure> DbusWireConnection::take(DbusMessage& message, bool whole) {
     if (message.is(DbusMessageType::signal)) follow(message);
-    if (message.is(DbusMessageType::signal) && keepsSignals && !isFromBus(message)) {
-        // One too large to read is news that did not come through.
+    if (message.is(DbusMessageType::signal) && receivesSignals && !isFromBus(message)) {
+        // One too large to read is a signal that did not come through.
         if (!whole) {
             signals.lost = true;
             return std::nullopt;
         }
         const std::size_t size = message.body.size() + message.path.size() + message.interface.size() +
                                  message.member.size() + message.sender.size();
-        if (signals.kept.size() == kMaxKeptSignals || size > kMaxKeptSignalBytes - keptSignalBytes) {
+        if (signals.received.size() == kMaxReceivedSignals || size > kMaxReceivedSignalBytes - receivedSignalBytes) {
             signals.lost = true;
         } else {
-            keptSignalBytes += size;
-            signals.kept.push_back(std::move(message));
+            receivedSignalBytes += size;
+            signals.received.push_back(std::move(message));
         }
         return std::nullopt;
     }
@@ -271,23 +271,24 @@ std::optional<DbusFailure> DbusWireConnection::take(DbusMessage& message, bool w
     if (helloSerial != 0 && message.replySerial == helloSerial && isFromBus(message)) {
         if (message.is(DbusMessageType::error)) return DbusFailure::notRunning;
         helloSerial = 0;
-    } else if (kept && kept->matchSerial != 0 && message.replySerial == kept->matchSerial && isFromBus(message)) {
-        kept->matchSerial = 0;
+    } else if (ownerCache && ownerCache->matchSerial != 0 && message.replySerial == ownerCache->matchSerial &&
+               isFromBus(message)) {
+        ownerCache->matchSerial = 0;
         // Refused, it is never asked again: the owner is then asked with every call.
-        kept->following = message.is(DbusMessageType::methodReturn);
+        ownerCache->following = message.is(DbusMessageType::methodReturn);
     } else if (!exchange) {
-        // Between calls: only the bus's news counts.
+        // Between calls: only the bus's signals count.
     } else if (exchange->ownerSerial != 0 && message.replySerial == exchange->ownerSerial && isFromBus(message)) {
         exchange->ownerSerial = 0;
         // An error means no owner: only the bus's own error can follow.
         exchange->owner = "";
         if (message.is(DbusMessageType::methodReturn)) {
-            const auto owner = message.signature == "s" ? DbusReader{message.body, message.bigEndian}.string()
-                                                        : std::nullopt;
+            const auto owner =
+                message.signature == "s" ? DbusReader{message.body, message.bigEndian}.string() : std::nullopt;
             if (!owner) return DbusFailure::malformed;
             exchange->owner = *owner;
         }
-        if (exchange->toKeptName) kept->owner = exchange->owner;
+        if (exchange->toCachedName) ownerCache->owner = exchange->owner;
     } else if (message.replySerial == exchange->serial) {
         // The bus answers the owner first, as it takes the two calls in
         // order; a reply before that is no one's to trust.
@@ -296,17 +297,17 @@ std::optional<DbusFailure> DbusWireConnection::take(DbusMessage& message, bool w
         if (countsAsReply(message.sender, owner, message.is(DbusMessageType::error)) || fromNewerOwner) {
             if (!whole) return DbusFailure::oversized;
             exchange->reply = std::move(message);
-            signalsBeforeReply = signals.kept.size();
-        } else if (kept && !isFromBus(message)) {
-            // Someone else answered: news of a change may have been lost, so the owner is asked afresh.
-            kept->owner.clear();
+            signalsBeforeReply = signals.received.size();
+        } else if (ownerCache && !isFromBus(message)) {
+            // Someone else answered: the signal of a change may have been lost, so the owner is asked afresh.
+            ownerCache->owner.clear();
         }
     }
     return std::nullopt;
 }
 
 void DbusWireConnection::follow(const DbusMessage& signal) {
-    if (!kept || !isFromBus(signal) || signal.path != kDbusBusPath || signal.interface != kDbusBusInterface ||
+    if (!ownerCache || !isFromBus(signal) || signal.path != kDbusBusPath || signal.interface != kDbusBusInterface ||
         signal.member != "NameOwnerChanged" || signal.signature != "sss") {
         return;
     }
@@ -314,9 +315,9 @@ void DbusWireConnection::follow(const DbusMessage& signal) {
     const auto name = reader.string();
     const auto oldOwner = reader.string();
     const auto newOwner = reader.string();
-    if (!name || !oldOwner || !newOwner || *name != kept->name) return;
-    kept->owner = *newOwner;
-    if (exchange && exchange->toKeptName && exchange->ownerSerial == 0) exchange->newerOwner = *newOwner;
+    if (!name || !oldOwner || !newOwner || *name != ownerCache->name) return;
+    ownerCache->owner = *newOwner;
+    if (exchange && exchange->toCachedName && exchange->ownerSerial == 0) exchange->newerOwner = *newOwner;
 }
 
 std::optional<DbusCallResult> DbusWireConnection::takeReceived() {

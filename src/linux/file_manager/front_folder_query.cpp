@@ -92,8 +92,7 @@ FrontFolderAnswer answerFor(const std::optional<std::string>& location) {
 }  // namespace
 
 FrontFolderQuery::FrontFolderQuery(ShownFolders& shown, std::unique_ptr<X11WindowStackReader> windowStack)
-    : shown{shown},
-      bus{sessionBusAddresses(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"))},
+    : shown{shown}, bus{sessionBusAddresses(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"))},
       windowStack{std::move(windowStack)} {}
 
 struct FrontFolderQuery::ReplyWindows {
@@ -194,8 +193,9 @@ FrontFolderAnswer FrontFolderQuery::readFocusedResource(const DbusMessage& reply
     return answerFor(tracker.front(std::move(focused), std::move(shownLocation), std::string{kFocusedResourceKey}));
 }
 
-std::variant<FrontFolderAnswer, FrontFolderQuery::ReplyWindows> FrontFolderQuery::readWindows(
-    FrontFolderSource source, DbusMessage reply, std::uint64_t ticket) {
+std::variant<FrontFolderAnswer, FrontFolderQuery::ReplyWindows> FrontFolderQuery::readWindows(FrontFolderSource source,
+                                                                                              DbusMessage reply,
+                                                                                              std::uint64_t ticket) {
     const auto stackVersion = standingWindowStackVersion(reply.sender);
     {
         const std::lock_guard lock{mutex};
@@ -281,7 +281,7 @@ void FrontFolderQuery::dropMainLoop() {
     // Its subscription goes with it: nothing is known to be unchanged any more.
     subscription.reset();
     pendingValue.reset();
-    news.lost();
+    askRule.lost();
 }
 
 void FrontFolderQuery::askFrontFolderOnMainLoop(std::function<void(FrontFolderAnswer)> answered) {
@@ -295,12 +295,12 @@ void FrontFolderQuery::askFrontFolderOnMainLoop(std::function<void(FrontFolderAn
         }
     }
     if (mainLoop && !inFlight) {
-        takeNews();
-        const auto pass = news.decide(std::chrono::steady_clock::now(), shown.hasShown());
-        if (pass != FrontFolderPass::ask && answerFromNews(pass, answered)) return;
+        takeInSignals();
+        const auto pass = askRule.decide(std::chrono::steady_clock::now(), shown.hasShown());
+        if (pass != FrontFolderPass::ask && answerFromSignals(pass, answered)) return;
     }
-    // Once answered, the source that answered is followed, and the news
-    // rule knows the source was read in full.
+    // Once answered, the source that answered is followed, and the ask rule
+    // knows the source was read in full.
     const auto askedAt = std::chrono::steady_clock::now();
     answered = [this, askedAt, answered = std::move(answered)](const FrontFolderAnswer& answer) {
         followAnswerer(askedAt);
@@ -331,17 +331,17 @@ void FrontFolderQuery::onReadable() {
     if (!mainLoop) return;
     auto result = mainLoop->connection->proceed();
     if (!result) return;
-    // Spent: dropped from within its own wait, which may be.
-    if (mainLoop->connection->spent()) dropMainLoop();
+    // Closed: dropped from within its own wait, which may be.
+    if (mainLoop->connection->closed()) dropMainLoop();
     if (!inFlight) return;
     auto call = std::move(*inFlight);
     inFlight.reset();
     // The reply tells how the windows stood after every change announced
     // before it: such a change, taken later, would put an older value back.
     if (mainLoop && subscription) {
-        for (const auto& signal : mainLoop->connection->takeSignalsBeforeLastReply().kept) {
+        for (const auto& signal : mainLoop->connection->takeSignalsBeforeLastReply().received) {
             if (sourceChangeIn(signal, subscription->source, subscription->sender).kind != SourceChange::Kind::none) {
-                news.changedBeforeRead();
+                askRule.changedBeforeRead();
             }
         }
         pendingValue.reset();
@@ -395,17 +395,15 @@ void FrontFolderQuery::askInBackground(std::function<void(FrontFolderAnswer)> an
 void FrontFolderQuery::answerInBackground(std::function<FrontFolderAnswer()> work,
                                           std::function<void(FrontFolderAnswer)> answered) {
     // The queues by value: the worker must not read what the main thread may reset.
-    dispatch->asyncGlobal(QualityOfService::utility,
-                          [queues = dispatch, work = std::move(work), answered = std::move(answered)]() mutable {
-                              auto answer = work();
-                              queues->async([answered = std::move(answered), answer = std::move(answer)] {
-                                  answered(answer);
-                              });
-                          });
+    dispatch->asyncGlobal(QualityOfService::utility, [queues = dispatch, work = std::move(work),
+                                                      answered = std::move(answered)]() mutable {
+        auto answer = work();
+        queues->async([answered = std::move(answered), answer = std::move(answer)] { answered(answer); });
+    });
 }
 
 void FrontFolderQuery::catchUpUnlessLooking(const std::variant<FrontFolderAnswer, ReplyWindows>& read) {
-    // A look takes in the X server's news itself; without one it is taken in
+    // A look takes in the X server's events itself; without one it is taken in
     // here, so that none piles up on the connection between looks.
     const auto* windows = std::get_if<ReplyWindows>(&read);
     if (windowStack && !(windows != nullptr && windows->reply.consultedWindowStack)) windowStack->catchUp();
@@ -419,7 +417,7 @@ void FrontFolderQuery::followAnswerer(std::chrono::steady_clock::time_point aske
     }
     if (!answerer) return;
     // A source answered: it was read in full.
-    news.asked(askedAt);
+    askRule.asked(askedAt);
     if (!mainLoop || !mainLoop->connection->canStartWithoutWaiting()) return;
     {
         const std::lock_guard lock{mutex};
@@ -442,7 +440,7 @@ void FrontFolderQuery::followAnswerer(std::chrono::steady_clock::time_point aske
                                 .sender = std::move(answerer->sender),
                                 .rule = std::move(rule),
                                 .fileManagerOwner = followed ? std::string{followed->owner} : std::string{}};
-    news.following(announcesChanges(subscription->source, subscription->sender));
+    askRule.following(announcesChanges(subscription->source, subscription->sender));
 }
 
 void FrontFolderQuery::checkAnnouncer(FrontFolderSource source, const DbusCallResult& result) {
@@ -477,24 +475,24 @@ bool FrontFolderQuery::announcesChanges(FrontFolderSource source, const std::str
     return checkedAnnouncer && checkedAnnouncer->sender == sender && checkedAnnouncer->known;
 }
 
-void FrontFolderQuery::takeNews() {
+void FrontFolderQuery::takeInSignals() {
     auto signals = mainLoop->connection->takeSignals();
-    if (signals.lost) news.changedWithoutValue();
+    if (signals.lost) askRule.changedWithoutValue();
     if (subscription) {
-        for (const auto& signal : signals.kept) {
+        for (const auto& signal : signals.received) {
             auto change = sourceChangeIn(signal, subscription->source, subscription->sender);
             if (change.kind == SourceChange::Kind::withValue) {
                 pendingValue = std::move(change.value);
-                news.changedWithValue();
+                askRule.changedWithValue();
             } else if (change.kind == SourceChange::Kind::withoutValue) {
-                news.changedWithoutValue();
+                askRule.changedWithoutValue();
             }
         }
-        // The bus's news of the file manager's name, which the connection follows.
+        // The bus's signals of the file manager's name, which the connection follows.
         const auto followed = mainLoop->connection->followedOwner();
         if (followed && followed->name == kFileManagerName && followed->owner != subscription->fileManagerOwner) {
             subscription->fileManagerOwner = followed->owner;
-            news.ownerChanged();
+            askRule.ownerChanged();
         }
     }
     if (!windowStack) return;
@@ -504,15 +502,15 @@ void FrontFolderQuery::takeNews() {
         const std::lock_guard lock{mutex};
         if (lastReply && lastReply->consultedWindowStack) consultedFor = lastReply->sender;
     }
-    // Asking the reader takes in the X server's news too.
+    // Asking the reader takes in the X server's events too.
     if (!consultedFor) {
         windowStack->catchUp();
     } else if (!windowStack->versionIfUnchanged(*consultedFor)) {
-        news.frontWindowMayHaveChanged();
+        askRule.frontWindowMayHaveChanged();
     }
 }
 
-bool FrontFolderQuery::answerFromNews(FrontFolderPass pass, const std::function<void(FrontFolderAnswer)>& answered) {
+bool FrontFolderQuery::answerFromSignals(FrontFolderPass pass, const std::function<void(FrontFolderAnswer)>& answered) {
     FrontFolderAnswer answer;
     if (pass == FrontFolderPass::takeValue) {
         if (!pendingValue || !subscription || !pendingValue->windows) return false;
@@ -537,7 +535,7 @@ bool FrontFolderQuery::answerFromNews(FrontFolderPass pass, const std::function<
                              .locations = std::move(locations),
                              .reportedFront = std::move(reportedFront)};
         answer = apply(std::move(windows), issueTicket(), look);
-        news.tookValue();
+        askRule.tookValue();
     } else {
         const std::lock_guard lock{mutex};
         answer = answerFor(tracker.lastFront());

@@ -13,7 +13,7 @@
 #include "platform/dispatch.hpp"
 #include "platform/front_folder.hpp"
 #include "linux/dbus/dbus_connection_pool.hpp"
-#include "linux/file_manager/front_folder_news.hpp"
+#include "linux/file_manager/front_folder_ask_rule.hpp"
 #include "linux/file_manager/front_folder_source.hpp"
 #include "linux/file_manager/window_properties.hpp"
 #include "linux/file_manager/front_location_tracker.hpp"
@@ -44,7 +44,7 @@ public:
     explicit FrontFolderQuery(ShownFolders& shown, std::unique_ptr<X11WindowStackReader> windowStack = nullptr);
 
     FrontFolderAnswer askFrontFolder() override;
-    // On a kept connection, the call is sent from the main thread and its
+    // On a connection kept open, the call is sent from the main thread and its
     // reply read there as it comes, with no thread woken for it: a pass
     // costs the least a poller can. A connection still to be set up, a
     // second call at once and a look at the X server's window stack that
@@ -77,7 +77,7 @@ private:
     FrontFolderAnswer apply(ReplyWindows windows, std::uint64_t ticket, const std::optional<X11WindowStackLook>& look);
     // The window stack's version when the last guess drew on it and the X server has reported no change since.
     std::optional<std::uint64_t> standingWindowStackVersion(const std::string& owner);
-    // What the main loop's connection shows: news, or the call's reply.
+    // What the main loop's connection shows: signals, or the call's reply.
     void onReadable();
     void onDeadline();
     struct CallInFlight {
@@ -93,15 +93,15 @@ private:
     void catchUpUnlessLooking(const std::variant<FrontFolderAnswer, ReplyWindows>& read);
     // The main loop's connection goes, and what it followed with it.
     void dropMainLoop();
-    // After a pass that asked at `askedAt`: when a source answered, the news
+    // After a pass that asked at `askedAt`: when a source answered, the ask
     // rule learns it was read in full, and its changes are followed, from its sender.
     void followAnswerer(std::chrono::steady_clock::time_point askedAt);
     // Takes in what came since the last pass: the source's changes, the
-    // bus's news of the file manager's owner, the X server's of the windows.
-    void takeNews();
+    // bus's signals of the file manager's owner, the X server's events of the windows.
+    void takeInSignals();
     // A pass that asks nothing: the value a change came with, or the last
     // answer. False when it must ask after all.
-    bool answerFromNews(FrontFolderPass pass, const std::function<void(FrontFolderAnswer)>& answered);
+    bool answerFromSignals(FrontFolderPass pass, const std::function<void(FrontFolderAnswer)>& answered);
 
     ShownFolders& shown;
     // Its own connections, without GLib: every mode asks the file manager,
@@ -178,7 +178,7 @@ private:
         std::string fileManagerOwner;
     };
     std::optional<Subscription> subscription;
-    FrontFolderNews news;
+    FrontFolderAskRule askRule;
     // The whole new state a change came with, until a pass takes it.
     std::optional<WindowProperties> pendingValue;
 };

@@ -57,7 +57,7 @@ constexpr std::array<FrontFolderSourceDescription, 3> kSources{{
 // What a peer answers for an object, interface, method or property it does
 // not have: GDBus, Qt and the reference bus library differ in which they use.
 constexpr std::array<std::string_view, 5> kNoSuchErrors{
-    "org.freedesktop.DBus.Error.UnknownMethod",   "org.freedesktop.DBus.Error.UnknownObject",
+    "org.freedesktop.DBus.Error.UnknownMethod",    "org.freedesktop.DBus.Error.UnknownObject",
     "org.freedesktop.DBus.Error.UnknownInterface", "org.freedesktop.DBus.Error.UnknownProperty",
     "org.freedesktop.DBus.Error.InvalidArgs",
 };
@@ -84,7 +84,9 @@ DbusMethodCall readCallFor(FrontFolderSource source) {
     return call;
 }
 
-bool saysNoSuchSource(std::string_view errorName) { return std::ranges::find(kNoSuchErrors, errorName) != kNoSuchErrors.end(); }
+bool saysNoSuchSource(std::string_view errorName) {
+    return std::ranges::find(kNoSuchErrors, errorName) != kNoSuchErrors.end();
+}
 
 std::string changeMatchRule(FrontFolderSource source, std::string_view sender) {
     const auto& description = describe(source);

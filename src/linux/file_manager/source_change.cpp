@@ -9,8 +9,7 @@ namespace {
 
 // PropertiesChanged's arguments after the interface: the changed values
 // (a{sv}) and the names of those changed without their values (as).
-SourceChange propertiesChange(const DbusMessage& signal, FrontFolderSource source,
-                              std::string_view changedInterface) {
+SourceChange propertiesChange(const DbusMessage& signal, FrontFolderSource source, std::string_view changedInterface) {
     constexpr SourceChange kWithoutValue{.kind = SourceChange::Kind::withoutValue, .value = std::nullopt};
     if (signal.signature != "sa{sv}as") return kWithoutValue;
     DbusReader reader{signal.body, signal.bigEndian};

@@ -24,7 +24,7 @@ struct SourceChange {
     std::optional<WindowProperties> value;
 };
 
-// Reads `signal` as news of `source` announced by `sender`, its owner's
+// Reads `signal` as a change of `source` announced by `sender`, its owner's
 // unique name: only its own object, interface and member count, and only
 // from that sender (the bus sets the sender, so no other peer can claim it).
 // A change carries its value when it holds all the source answers: the

@@ -40,8 +40,8 @@ enum Atom : std::size_t {
 };
 
 constexpr std::array<std::string_view, atomCount> kAtomNames{
-    "_NET_ACTIVE_WINDOW",      "_NET_CLIENT_LIST_STACKING", "_GTK_UNIQUE_BUS_NAME", "_GTK_WINDOW_OBJECT_PATH",
-    "UTF8_STRING",             "_NET_WM_STATE",             "_NET_WM_STATE_HIDDEN",      "_NET_WM_PID",
+    "_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST_STACKING", "_GTK_UNIQUE_BUS_NAME", "_GTK_WINDOW_OBJECT_PATH", "UTF8_STRING",
+    "_NET_WM_STATE",      "_NET_WM_STATE_HIDDEN",      "_NET_WM_PID",
 };
 
 struct FreeReply {
@@ -107,14 +107,11 @@ public:
     // Takes in what the server has sent since, without waiting; false when the connection is gone.
     bool catchUp();
     // Whether the last read still holds for `owner`: nothing it depends on reported changed since.
-    bool holds(std::string_view owner) const {
-        return atoms && !rootStale && staleWindows == 0 && owner == watchedFor;
-    }
+    bool holds(std::string_view owner) const { return atoms && !rootStale && staleWindows == 0 && owner == watchedFor; }
     Held held() const {
         const auto watched = std::ranges::count_if(known, [](const auto& entry) { return entry.second.watched; });
-        return {.windows = known.size(),
-                .watchedWindows = static_cast<std::size_t>(watched),
-                .staleWindows = staleWindows};
+        return {
+            .windows = known.size(), .watchedWindows = static_cast<std::size_t>(watched), .staleWindows = staleWindows};
     }
     std::optional<X11ActiveWindowProcess> readActiveProcess(Deadline deadline);
 
@@ -182,7 +179,7 @@ struct X11WindowStackReader::PendingConnect {
 };
 
 std::unique_ptr<X11WindowStackReader::Connection> X11WindowStackReader::Connection::open(const XcbLibrary& xcb,
-                                                                                       const std::string& display) {
+                                                                                         const std::string& display) {
     int screen = 0;
     // Even a failed connect answers a connection object, to be freed.
     auto connection = std::make_unique<Connection>(xcb, xcb.connect(display.c_str(), &screen));
@@ -214,7 +211,7 @@ std::optional<Reply> X11WindowStackReader::Connection::await(unsigned int sequen
 }
 
 std::optional<std::vector<Reply>> X11WindowStackReader::Connection::awaitAll(const std::vector<unsigned int>& sequences,
-                                                                            Deadline deadline) {
+                                                                             Deadline deadline) {
     // Requests go out together: one round trip for the lot.
     if (xcb.flush(handle) <= 0) return std::nullopt;
     std::vector<Reply> replies;
@@ -396,7 +393,8 @@ bool X11WindowStackReader::Connection::readStaleWindows(Deadline deadline) {
             requests.push_back({window, atom[windowObjectPath], atom[utf8String], unitsFor(kMaxWindowPropertyBytes)});
         }
         if (state) {
-            requests.push_back({window, atom[windowState], XCB_ATOM_ATOM, static_cast<std::uint32_t>(kMaxWindowStates)});
+            requests.push_back(
+                {window, atom[windowState], XCB_ATOM_ATOM, static_cast<std::uint32_t>(kMaxWindowStates)});
         }
         seen.namesStale = false;
         seen.stateStale = false;
@@ -571,7 +569,7 @@ X11WindowStackLook X11WindowStackReader::lookAt(const X11WindowStack& stack, std
 }
 
 void X11WindowStackReader::catchUp() {
-    // Never waits: a read under way takes the news in itself.
+    // Never waits: a read under way takes the server's events in itself.
     const Turn turn{*this, std::nullopt};
     if (!turn.held || !connection) return;
     if (!connection->catchUp()) connection.reset();

@@ -83,7 +83,7 @@ public:
     // stack since: what readIfUnchanged() would answer, without the stack.
     std::optional<std::uint64_t> versionIfUnchanged(std::string_view owner);
 
-    // What the reader keeps between looks, once the server's news is taken
+    // What the reader keeps between looks, once the server's events are taken
     // in: the windows last listed (never more, whatever they do), how many
     // of them it watches, and how many the next look must ask about again.
     struct Held {
@@ -106,7 +106,7 @@ private:
     std::unique_ptr<Connection> connect(Deadline deadline);
 
     class Turn;
-    // Whether the last stack seen still stands, once the server's news is taken in; the caller has the turn.
+    // Whether the last stack seen still stands, once the server's events are taken in; the caller has the turn.
     bool lastHolds(std::string_view owner);
     X11WindowStackLook lookAt(const X11WindowStack& stack, std::string_view owner);
 

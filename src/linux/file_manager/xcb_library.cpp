@@ -20,21 +20,20 @@ std::optional<XcbLibrary> load() {
     void* library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return std::nullopt;
     XcbLibrary xcb{};
-    const bool resolved = resolve(library, "xcb_connect", xcb.connect) &&
-                          resolve(library, "xcb_connection_has_error", xcb.connectionHasError) &&
-                          resolve(library, "xcb_disconnect", xcb.disconnect) &&
-                          resolve(library, "xcb_get_setup", xcb.getSetup) &&
-                          resolve(library, "xcb_setup_roots_iterator", xcb.setupRootsIterator) &&
-                          resolve(library, "xcb_screen_next", xcb.screenNext) &&
-                          resolve(library, "xcb_get_file_descriptor", xcb.getFileDescriptor) &&
-                          resolve(library, "xcb_flush", xcb.flush) &&
-                          resolve(library, "xcb_intern_atom", xcb.internAtom) &&
-                          resolve(library, "xcb_get_property", xcb.getProperty) &&
-                          resolve(library, "xcb_get_property_value", xcb.getPropertyValue) &&
-                          resolve(library, "xcb_get_property_value_length", xcb.getPropertyValueLength) &&
-                          resolve(library, "xcb_poll_for_reply", xcb.pollForReply) &&
-                          resolve(library, "xcb_poll_for_event", xcb.pollForEvent) &&
-                          resolve(library, "xcb_change_window_attributes", xcb.changeWindowAttributes);
+    const bool resolved =
+        resolve(library, "xcb_connect", xcb.connect) &&
+        resolve(library, "xcb_connection_has_error", xcb.connectionHasError) &&
+        resolve(library, "xcb_disconnect", xcb.disconnect) && resolve(library, "xcb_get_setup", xcb.getSetup) &&
+        resolve(library, "xcb_setup_roots_iterator", xcb.setupRootsIterator) &&
+        resolve(library, "xcb_screen_next", xcb.screenNext) &&
+        resolve(library, "xcb_get_file_descriptor", xcb.getFileDescriptor) &&
+        resolve(library, "xcb_flush", xcb.flush) && resolve(library, "xcb_intern_atom", xcb.internAtom) &&
+        resolve(library, "xcb_get_property", xcb.getProperty) &&
+        resolve(library, "xcb_get_property_value", xcb.getPropertyValue) &&
+        resolve(library, "xcb_get_property_value_length", xcb.getPropertyValueLength) &&
+        resolve(library, "xcb_poll_for_reply", xcb.pollForReply) &&
+        resolve(library, "xcb_poll_for_event", xcb.pollForEvent) &&
+        resolve(library, "xcb_change_window_attributes", xcb.changeWindowAttributes);
     if (!resolved) return std::nullopt;
     return xcb;
 }

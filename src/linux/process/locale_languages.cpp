@@ -8,7 +8,9 @@ namespace tvl {
 
 namespace {
 
-bool isAsciiLetter(char character) { return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z'); }
+bool isAsciiLetter(char character) {
+    return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z');
+}
 
 // language[_territory][.codeset][@modifier], the language made of letters and
 // a territory, where there is the "_", not empty: ".UTF-8", "@euro" or "_DE"

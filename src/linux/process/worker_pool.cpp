@@ -7,7 +7,8 @@
 
 namespace tvl {
 
-WorkerPool::WorkerPool(std::string name, StartThread start) : threadName{std::move(name)}, startThread{std::move(start)} {}
+WorkerPool::WorkerPool(std::string name, StartThread start)
+    : threadName{std::move(name)}, startThread{std::move(start)} {}
 
 std::optional<std::thread> WorkerPool::startSystemThread(std::function<void()> body) {
     try {

@@ -210,7 +210,9 @@ private:
     static void menuOpenNew(void* context, const char* token) {
         if (auto* to = self(context).delegate) to->menuOpenNew(ActivationToken{textOf(token)});
     }
-    static std::uint64_t noteShown(void* context, const char* uri) { return self(context).shown.noteShown(textOf(uri)); }
+    static std::uint64_t noteShown(void* context, const char* uri) {
+        return self(context).shown.noteShown(textOf(uri));
+    }
     static void noteWindowsAfterShow(void* context, std::uint64_t show, const TvlWindow* windows, std::size_t count) {
         std::vector<FileManagerWindow> taken;
         taken.reserve(count);

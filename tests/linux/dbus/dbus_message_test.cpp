@@ -25,18 +25,18 @@ std::string windowListReply(bool bigEndian) {
     WireBytes message{bigEndian};
     message.byte(bigEndian ? 'B' : 'l').byte(2).byte(0).byte(1);
     message.uint32(88).uint32(9).uint32(15);
-    message.byte(5).signature("u").uint32(7);          // 16: REPLY_SERIAL
-    message.byte(8).signature("g").signature("v");     // 24: SIGNATURE, ends at 31
-    message.zeros(1);                                  // 31: the body starts at 32
-    message.signature("a{sas}");                       // 32: the variant's type
-    message.uint32(72);                                // 40: the array's byte length
-    message.zeros(4);                                  // 44: its elements start at 48
-    message.string("/w/2");                            // 48: the first entry's key
-    message.zeros(3).uint32(34);                       // 60: its locations' byte length
-    message.string("file:///b");                       // 64
-    message.zeros(2).string("sftp://host/c");          // 80: ends at 98
-    message.zeros(6).string("/w/1");                   // 104: the second entry, ends at 113
-    message.zeros(3).uint32(0);                        // 116: no locations, ends at 120
+    message.byte(5).signature("u").uint32(7);       // 16: REPLY_SERIAL
+    message.byte(8).signature("g").signature("v");  // 24: SIGNATURE, ends at 31
+    message.zeros(1);                               // 31: the body starts at 32
+    message.signature("a{sas}");                    // 32: the variant's type
+    message.uint32(72);                             // 40: the array's byte length
+    message.zeros(4);                               // 44: its elements start at 48
+    message.string("/w/2");                         // 48: the first entry's key
+    message.zeros(3).uint32(34);                    // 60: its locations' byte length
+    message.string("file:///b");                    // 64
+    message.zeros(2).string("sftp://host/c");       // 80: ends at 98
+    message.zeros(6).string("/w/1");                // 104: the second entry, ends at 113
+    message.zeros(3).uint32(0);                     // 116: no locations, ends at 120
     EXPECT_EQ(message.size(), 120u);
     return message.str();
 }
@@ -49,20 +49,19 @@ const std::vector<FileManagerWindow> kWindowsInReply = {
 TEST(DbusMessage, WritesAMethodCallByteForByte) {
     WireBytes expected;
     expected.byte('l').byte(1).byte(0x2).byte(1).uint32(65).uint32(7).uint32(144);
-    expected.byte(1).signature("o").string("/org/freedesktop/FileManager1").zeros(2);   // 16
-    expected.byte(2).signature("s").string("org.freedesktop.DBus.Properties");          // 56
-    expected.byte(3).signature("s").string("Get").zeros(4);                             // 96
-    expected.byte(6).signature("s").string("org.freedesktop.FileManager1").zeros(3);    // 112
-    expected.byte(8).signature("g").signature("ss");                                    // 152, ends at 160
+    expected.byte(1).signature("o").string("/org/freedesktop/FileManager1").zeros(2);  // 16
+    expected.byte(2).signature("s").string("org.freedesktop.DBus.Properties");         // 56
+    expected.byte(3).signature("s").string("Get").zeros(4);                            // 96
+    expected.byte(6).signature("s").string("org.freedesktop.FileManager1").zeros(3);   // 112
+    expected.byte(8).signature("g").signature("ss");                                   // 152, ends at 160
     expected.string("org.freedesktop.FileManager1").zeros(3).string("OpenWindowsWithLocations");
     const std::string written = marshalMethodCall(openWindowsQuery(), 7);
     EXPECT_EQ(written, expected.str());
 
     // GLib, reading it on its own terms, sees the same call.
     GError* error = nullptr;
-    GDBusMessage* parsed = g_dbus_message_new_from_blob(
-        reinterpret_cast<guchar*>(const_cast<char*>(written.data())), written.size(), G_DBUS_CAPABILITY_FLAGS_NONE,
-        &error);
+    GDBusMessage* parsed = g_dbus_message_new_from_blob(reinterpret_cast<guchar*>(const_cast<char*>(written.data())),
+                                                        written.size(), G_DBUS_CAPABILITY_FLAGS_NONE, &error);
     ASSERT_NE(parsed, nullptr) << error->message;
     EXPECT_STREQ(g_dbus_message_get_member(parsed), "Get");
     EXPECT_EQ(g_dbus_message_get_flags(parsed), G_DBUS_MESSAGE_FLAGS_NO_AUTO_START);
@@ -137,14 +136,20 @@ TEST(DbusMessage, RefusesARepeatedHeaderFieldOrANameTheProtocolDoesNotAllow) {
         const char* text;
         bool valid;
     };
-    const Name paths[] = {{"/", true}, {"/a/b_2/C", true}, {"", false}, {"a", false}, {"/a/", false},
-                          {"//a", false}, {"/a-b", false}, {"/a.b", false}};
+    const Name paths[] = {{"/", true},    {"/a/b_2/C", true}, {"", false},     {"a", false},
+                          {"/a/", false}, {"//a", false},     {"/a-b", false}, {"/a.b", false}};
     for (const auto& path : paths) {
         SCOPED_TRACE(path.text);
         EXPECT_EQ(isValidDbusObjectPath(path.text), path.valid);
     }
-    const Name interfaces[] = {{"org.freedesktop.DBus", true}, {"a._b2", true}, {"org", false}, {"org.", false},
-                               {".org.x", false}, {"org.2x", false}, {"org.a-b", false}, {"org..x", false}};
+    const Name interfaces[] = {{"org.freedesktop.DBus", true},
+                               {"a._b2", true},
+                               {"org", false},
+                               {"org.", false},
+                               {".org.x", false},
+                               {"org.2x", false},
+                               {"org.a-b", false},
+                               {"org..x", false}};
     for (const auto& interface : interfaces) {
         SCOPED_TRACE(interface.text);
         EXPECT_EQ(isValidDbusInterfaceName(interface.text), interface.valid);
@@ -154,8 +159,9 @@ TEST(DbusMessage, RefusesARepeatedHeaderFieldOrANameTheProtocolDoesNotAllow) {
         SCOPED_TRACE(member.text);
         EXPECT_EQ(isValidDbusMemberName(member.text), member.valid);
     }
-    const Name busNames[] = {{":1.42", true}, {":1.2-3", true}, {"org.gnome.Nautilus", true}, {"a-b.c", true},
-                             {":1", false}, {"org", false}, {"org.2x", false}, {":1..2", false}, {"", false}};
+    const Name busNames[] = {{":1.42", true},   {":1.2-3", true}, {"org.gnome.Nautilus", true},
+                             {"a-b.c", true},   {":1", false},    {"org", false},
+                             {"org.2x", false}, {":1..2", false}, {"", false}};
     for (const auto& busName : busNames) {
         SCOPED_TRACE(busName.text);
         EXPECT_EQ(isValidDbusBusName(busName.text), busName.valid);
@@ -274,10 +280,11 @@ TEST(DbusMessage, RefusesAWindowListLongerThanAnyoneKeepsOpen) {
 TEST(DbusMessage, RefusesAWindowListWithBytesAfterIt) {
     WireBytes body;
     body.signature("a{sas}").uint32(0).zeros(4).string("extra");
-    const auto message = parseDbusMessage(
-        test::wireMessage(false, 2, 3, {{.code = test::kReplySerialField, .type = 'u', .text = "", .number = 1},
-                                        {.code = test::kSignatureField, .type = 'g', .text = "v"}},
-                          body.str()));
+    const auto message =
+        parseDbusMessage(test::wireMessage(false, 2, 3,
+                                           {{.code = test::kReplySerialField, .type = 'u', .text = "", .number = 1},
+                                            {.code = test::kSignatureField, .type = 'g', .text = "v"}},
+                                           body.str()));
     ASSERT_TRUE(message.has_value());
     EXPECT_EQ(openWindowsFromReply(*message), std::nullopt);
 }

@@ -28,8 +28,6 @@ namespace tvl {
 namespace {
 
 using namespace std::chrono_literals;
-using test::WireField;
-using test::wireMessage;
 using test::kErrorNameField;
 using test::kInterfaceField;
 using test::kMemberField;
@@ -37,6 +35,8 @@ using test::kPathField;
 using test::kReplySerialField;
 using test::kSenderField;
 using test::kSignatureField;
+using test::WireField;
+using test::wireMessage;
 
 constexpr const char* kAccepted = "OK 0123456789abcdef0123456789abcdef\r\n";
 // The file manager's unique name, as the stand-in bus reports its owner.
@@ -48,24 +48,26 @@ WireField senderField(const std::string& sender) { return {.code = kSenderField,
 std::string helloReply(std::uint32_t replySerial) {
     test::WireBytes body;
     body.string(":1.7");
-    return wireMessage(false, 2, 1, {{.code = kReplySerialField, .type = 'u', .text = "", .number = replySerial},
-                                     senderField(kBus),
-                                     {.code = kSignatureField, .type = 'g', .text = "s"}},
+    return wireMessage(false, 2, 1,
+                       {{.code = kReplySerialField, .type = 'u', .text = "", .number = replySerial},
+                        senderField(kBus),
+                        {.code = kSignatureField, .type = 'g', .text = "s"}},
                        body.str());
 }
 
 std::string nameOwnerReply(std::uint32_t replySerial, const std::string& owner, const std::string& sender = kBus) {
     test::WireBytes body;
     body.string(owner);
-    return wireMessage(false, 2, 5, {{.code = kReplySerialField, .type = 'u', .text = "", .number = replySerial},
-                                     senderField(sender),
-                                     {.code = kSignatureField, .type = 'g', .text = "s"}},
+    return wireMessage(false, 2, 5,
+                       {{.code = kReplySerialField, .type = 'u', .text = "", .number = replySerial},
+                        senderField(sender),
+                        {.code = kSignatureField, .type = 'g', .text = "s"}},
                        body.str());
 }
 
 std::string matchTaken(std::uint32_t replySerial) {
-    return wireMessage(false, 2, 6, {{.code = kReplySerialField, .type = 'u', .text = "", .number = replySerial},
-                                     senderField(kBus)},
+    return wireMessage(false, 2, 6,
+                       {{.code = kReplySerialField, .type = 'u', .text = "", .number = replySerial}, senderField(kBus)},
                        "");
 }
 
@@ -97,9 +99,10 @@ std::string nameAcquired() {
 std::string windowsReply(std::uint32_t replySerial, bool bigEndian, const std::string& sender = kOwner) {
     test::WireBytes body{bigEndian};
     body.signature("a{sas}").uint32(30).zeros(4).string("/w/1").zeros(3).uint32(14).string("file:///a");
-    return wireMessage(bigEndian, 2, 3, {{.code = kReplySerialField, .type = 'u', .text = "", .number = replySerial},
-                                         senderField(sender),
-                                         {.code = kSignatureField, .type = 'g', .text = "v"}},
+    return wireMessage(bigEndian, 2, 3,
+                       {{.code = kReplySerialField, .type = 'u', .text = "", .number = replySerial},
+                        senderField(sender),
+                        {.code = kSignatureField, .type = 'g', .text = "v"}},
                        body.str());
 }
 
@@ -107,16 +110,18 @@ std::string windowsReply(std::uint32_t replySerial, bool bigEndian, const std::s
 std::string otherWindowsReply(std::uint32_t replySerial) {
     test::WireBytes body;
     body.signature("a{sas}").uint32(30).zeros(4).string("/w/2").zeros(3).uint32(14).string("file:///b");
-    return wireMessage(false, 2, 8, {{.code = kReplySerialField, .type = 'u', .text = "", .number = replySerial},
-                                     senderField(kOwner),
-                                     {.code = kSignatureField, .type = 'g', .text = "v"}},
+    return wireMessage(false, 2, 8,
+                       {{.code = kReplySerialField, .type = 'u', .text = "", .number = replySerial},
+                        senderField(kOwner),
+                        {.code = kSignatureField, .type = 'g', .text = "v"}},
                        body.str());
 }
 
 std::string errorReply(std::uint32_t replySerial, const std::string& name, const std::string& sender = kOwner) {
-    return wireMessage(false, 3, 4, {{.code = kErrorNameField, .type = 's', .text = name},
-                                     {.code = kReplySerialField, .type = 'u', .text = "", .number = replySerial},
-                                     senderField(sender)},
+    return wireMessage(false, 3, 4,
+                       {{.code = kErrorNameField, .type = 's', .text = name},
+                        {.code = kReplySerialField, .type = 'u', .text = "", .number = replySerial},
+                        senderField(sender)},
                        "");
 }
 
@@ -155,10 +160,8 @@ public:
     // On a socket file, or under the same name in the abstract namespace.
     FakeBus(std::string greeting, Respond respond, bool abstract = false,
             AnswerOwner answerOwner = ownedByTheFileManager)
-        : greeting{std::move(greeting)},
-          respond{std::move(respond)},
-          answerOwner{std::move(answerOwner)},
-          abstract{abstract} {
+        : greeting{std::move(greeting)}, respond{std::move(respond)},
+          answerOwner{std::move(answerOwner)}, abstract{abstract} {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         const std::string name = socketPath();
@@ -216,8 +219,7 @@ private:
     bool waitReadable(int fd) {
         pollfd entries[] = {{.fd = fd, .events = POLLIN, .revents = 0},
                             {.fd = stop[0], .events = POLLIN, .revents = 0}};
-        while (::poll(entries, 2, -1) < 0) {
-        }
+        while (::poll(entries, 2, -1) < 0) {}
         return entries[1].revents == 0;
     }
 
@@ -273,14 +275,14 @@ private:
             }
             receivedOne.notify_all();
             const bool ownerQuestion = message->member == "GetNameOwner";
-            const auto answer = ownerQuestion                     ? Answer{.bytes = answerOwner(*message)}
+            const auto answer = ownerQuestion ? Answer{.bytes = answerOwner(*message)}
                                 : message->member == "AddMatch"
                                     ? Answer{.bytes = matchesRefused ? errorReply(message->serial,
                                                                                   "org.freedesktop.DBus.Error."
                                                                                   "LimitsExceeded",
                                                                                   kBus)
                                                                      : matchTaken(message->serial)}
-                                                                  : respond(index++, *message);
+                                    : respond(index++, *message);
             if (oneWrite) {
                 held += answer.bytes;
                 if (ownerQuestion) continue;
@@ -338,7 +340,7 @@ TEST(DbusWireConnection, AuthenticatesAndFindsItsReplyAmongOtherMessages) {
     for (int call = 0; call < 2; ++call) {
         SCOPED_TRACE(call);
         EXPECT_EQ(windowsOf(connection->call(openWindowsQuery(), std::chrono::steady_clock::now() + 10s)), kWindows);
-        EXPECT_FALSE(connection->spent());
+        EXPECT_FALSE(connection->closed());
     }
     EXPECT_TRUE(helloCameFirst);
 
@@ -364,7 +366,7 @@ TEST(DbusWireConnection, TakesTheOwnersAnswerASignalAndTheReplyFromOneRead) {
     for (int call = 0; call < 2; ++call) {
         SCOPED_TRACE(call);
         EXPECT_EQ(windowsOf(connection->call(openWindowsQuery(), std::chrono::steady_clock::now() + 10s)), kWindows);
-        EXPECT_FALSE(connection->spent());
+        EXPECT_FALSE(connection->closed());
     }
 }
 
@@ -385,8 +387,7 @@ TEST(DbusWireConnection, SaysWhyNoReplyCame) {
     oversized[7] = 0x10;  // a body of 256 MiB, past what the protocol allows
     const Row rows[] = {
         {"credentials refused", "REJECTED EXTERNAL\r\n", aBusThatAnswers, 10s, DbusFailure::notRunning},
-        {"the Hello refused",
-         kAccepted,
+        {"the Hello refused", kAccepted,
          [](std::size_t, const DbusMessage& message) -> FakeBus::Answer {
              return {.bytes = errorReply(message.serial, "org.freedesktop.DBus.Error.LimitsExceeded", kBus)};
          },
@@ -394,8 +395,7 @@ TEST(DbusWireConnection, SaysWhyNoReplyCame) {
         {"the bus hangs up", kAccepted,
          afterHello([](const DbusMessage&) { return FakeBus::Answer{.bytes = "", .hangUp = true}; }), 10s,
          DbusFailure::notRunning},
-        {"the bus hangs up halfway through the reply", kAccepted,
-         afterHello([](const DbusMessage& message) {
+        {"the bus hangs up halfway through the reply", kAccepted, afterHello([](const DbusMessage& message) {
              return FakeBus::Answer{.bytes = windowsReply(message.serial, false).substr(0, 40), .hangUp = true};
          }),
          10s, DbusFailure::notRunning},
@@ -417,7 +417,7 @@ TEST(DbusWireConnection, SaysWhyNoReplyCame) {
         ASSERT_NE(connection, nullptr);
         EXPECT_EQ(failureOf(connection->call(openWindowsQuery(), std::chrono::steady_clock::now() + row.timeout)),
                   row.failure);
-        EXPECT_TRUE(connection->spent());
+        EXPECT_TRUE(connection->closed());
     }
 }
 
@@ -426,9 +426,10 @@ TEST(DbusWireConnection, SaysWhyNoReplyCame) {
 std::string oversizedMessage(const std::string& sender, std::optional<std::uint32_t> replySerial) {
     const std::string body(kMaxDbusMessageSize, '\0');
     if (replySerial) {
-        return wireMessage(false, 2, 9, {{.code = kReplySerialField, .type = 'u', .text = "", .number = *replySerial},
-                                         senderField(sender),
-                                         {.code = kSignatureField, .type = 'g', .text = "ay"}},
+        return wireMessage(false, 2, 9,
+                           {{.code = kReplySerialField, .type = 'u', .text = "", .number = *replySerial},
+                            senderField(sender),
+                            {.code = kSignatureField, .type = 'g', .text = "ay"}},
                            body);
     }
     return wireMessage(false, 4, 9,
@@ -475,9 +476,9 @@ TEST(DbusWireConnection, ReadsPastAMessageTooLargeToReadAndKeepsTheConnection) {
         if (!row.failure) {
             EXPECT_EQ(windowsOf(first), kWindows);
         }
-        EXPECT_FALSE(connection->spent());
+        EXPECT_FALSE(connection->closed());
         EXPECT_EQ(windowsOf(connection->call(openWindowsQuery(), std::chrono::steady_clock::now() + 20s)), kWindows);
-        EXPECT_FALSE(connection->spent());
+        EXPECT_FALSE(connection->closed());
     }
 }
 
@@ -495,9 +496,10 @@ TEST(DbusWireConnection, TakesTheReplyOnlyFromTheNamesOwner) {
     const auto forgedWindows = [](std::uint32_t serial) {
         test::WireBytes body;
         body.signature("a{sas}").uint32(30).zeros(4).string("/w/6").zeros(3).uint32(14).string("file:///6");
-        return wireMessage(false, 2, 3, {{.code = kReplySerialField, .type = 'u', .text = "", .number = serial},
-                                         senderField(":1.66"),
-                                         {.code = kSignatureField, .type = 'g', .text = "v"}},
+        return wireMessage(false, 2, 3,
+                           {{.code = kReplySerialField, .type = 'u', .text = "", .number = serial},
+                            senderField(":1.66"),
+                            {.code = kSignatureField, .type = 'g', .text = "v"}},
                            body.str());
     };
     const auto noOwner = [](const DbusMessage& message) {
@@ -522,8 +524,9 @@ TEST(DbusWireConnection, TakesTheReplyOnlyFromTheNamesOwner) {
          std::nullopt, std::nullopt},
         {"only another peer's reply", forgedWindows, FakeBus::ownedByTheFileManager, 300ms, std::nullopt,
          DbusFailure::timedOut},
-        {"a reply that is no error, from the bus", [](std::uint32_t serial) { return windowsReply(serial, false, kBus); },
-         FakeBus::ownedByTheFileManager, 300ms, std::nullopt, DbusFailure::timedOut},
+        {"a reply that is no error, from the bus",
+         [](std::uint32_t serial) { return windowsReply(serial, false, kBus); }, FakeBus::ownedByTheFileManager, 300ms,
+         std::nullopt, DbusFailure::timedOut},
         {"no owner: the bus's error counts",
          [](std::uint32_t serial) {
              return errorReply(serial, "org.example.Forged", ":1.66") +
@@ -574,17 +577,22 @@ TEST(DbusWireConnection, KeepsTheOwnerByFollowingTheBusNews) {
         {"kept", from(kOwner), {"Get"}, true},
         {"a new owner in the news, then its reply",
          [](std::uint32_t serial) { return ownerChanged(kOwner, ":1.10") + windowsReply(serial, false, ":1.10"); },
-         {"Get"}, true},
+         {"Get"},
+         true},
         {"the new owner kept", from(":1.10"), {"Get"}, true},
         {"someone else's reply, then the owner's",
-         [](std::uint32_t serial) { return windowsReply(serial, false, ":1.66") + windowsReply(serial, false, ":1.10"); },
-         {"Get"}, true},
+         [](std::uint32_t serial) {
+             return windowsReply(serial, false, ":1.66") + windowsReply(serial, false, ":1.10");
+         },
+         {"Get"},
+         true},
         {"asked afresh after that reply from someone else", from(kOwner), {"GetNameOwner", "Get"}, true},
         {"news forged by a peer is not heard, nor the forger's reply",
          [](std::uint32_t serial) {
              return ownerChanged(kOwner, ":1.66", ":1.66") + windowsReply(serial, false, ":1.66");
          },
-         {"Get"}, false},
+         {"Get"},
+         false},
     };
     FakeBus bus{kAccepted, [&](std::size_t index, const DbusMessage& message) -> FakeBus::Answer {
                     if (index == 0) return aBusThatAnswers(index, message);
@@ -596,8 +604,8 @@ TEST(DbusWireConnection, KeepsTheOwnerByFollowingTheBusNews) {
     std::size_t seen = 1;  // the Hello
     for (const auto& call : calls) {
         SCOPED_TRACE(call.name);
-        const auto result = connection->call(openWindowsQuery(), std::chrono::steady_clock::now() +
-                                                                     (call.answered ? 10s : 300ms));
+        const auto result =
+            connection->call(openWindowsQuery(), std::chrono::steady_clock::now() + (call.answered ? 10s : 300ms));
         EXPECT_EQ(windowsOf(result).has_value(), call.answered);
         // The bus may still be reading what came after the call (its news request, say).
         EXPECT_TRUE(bus.waitForMembers(seen + call.membersSent.size()));
@@ -686,7 +694,7 @@ TEST(DbusWireConnection, AnswersACallItWasNotWaitingFor) {
             result = connection->proceed();
         }
         EXPECT_EQ(windowsOf(*result), kWindows);
-        EXPECT_FALSE(connection->spent());
+        EXPECT_FALSE(connection->closed());
     }
 }
 

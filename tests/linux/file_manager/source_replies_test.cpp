@@ -27,11 +27,11 @@ DbusMessage sent(GVariant* body, bool bigEndian = false, bool signal = false) {
                : g_dbus_message_new_method_reply(call.get()));
     g_dbus_message_set_serial(message.get(), 9);
     g_dbus_message_set_body(message.get(), body);
-    g_dbus_message_set_byte_order(message.get(), bigEndian ? G_DBUS_MESSAGE_BYTE_ORDER_BIG_ENDIAN
-                                                           : G_DBUS_MESSAGE_BYTE_ORDER_LITTLE_ENDIAN);
+    g_dbus_message_set_byte_order(
+        message.get(), bigEndian ? G_DBUS_MESSAGE_BYTE_ORDER_BIG_ENDIAN : G_DBUS_MESSAGE_BYTE_ORDER_LITTLE_ENDIAN);
     gsize size = 0;
-    const GlibString blob{reinterpret_cast<gchar*>(
-        g_dbus_message_to_blob(message.get(), &size, G_DBUS_CAPABILITY_FLAGS_NONE, nullptr))};
+    const GlibString blob{
+        reinterpret_cast<gchar*>(g_dbus_message_to_blob(message.get(), &size, G_DBUS_CAPABILITY_FLAGS_NONE, nullptr))};
     auto parsed = parseDbusMessage({blob.get(), size});
     EXPECT_TRUE(parsed.has_value());
     return parsed.value_or(DbusMessage{});
@@ -45,8 +45,8 @@ DbusMessage signalFrom(const char* sender, const char* path, const char* interfa
     g_dbus_message_set_sender(message.get(), sender);
     g_dbus_message_set_body(message.get(), body);
     gsize size = 0;
-    const GlibString blob{reinterpret_cast<gchar*>(
-        g_dbus_message_to_blob(message.get(), &size, G_DBUS_CAPABILITY_FLAGS_NONE, nullptr))};
+    const GlibString blob{
+        reinterpret_cast<gchar*>(g_dbus_message_to_blob(message.get(), &size, G_DBUS_CAPABILITY_FLAGS_NONE, nullptr))};
     auto parsed = parseDbusMessage({blob.get(), size});
     EXPECT_TRUE(parsed.has_value());
     return parsed.value_or(DbusMessage{});
@@ -98,8 +98,8 @@ TEST(WindowProperties, TakesNoReplyWithoutItsWindowsOrWithAKeyTooLong) {
          sent(properties({{"OpenWindowsWithLocations", windowsValue({})}, {"FrontWindow", g_variant_new_uint32(1)}})),
          WindowProperties{std::vector<FileManagerWindow>{}, std::nullopt}},
         {"no windows", sent(properties({{"FrontWindow", g_variant_new_string("/w/1")}})), std::nullopt},
-        {"windows of another type",
-         sent(properties({{"OpenWindowsWithLocations", g_variant_new_string("/w/1")}})), std::nullopt},
+        {"windows of another type", sent(properties({{"OpenWindowsWithLocations", g_variant_new_string("/w/1")}})),
+         std::nullopt},
         {"a key past the bound",
          sent(properties({{"OpenWindowsWithLocations", windowsValue(kWindows)},
                           {"FrontWindow", g_variant_new_string(std::string(513, 'w').c_str())}})),

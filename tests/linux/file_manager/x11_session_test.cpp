@@ -13,14 +13,10 @@ TEST(X11Session, IsADisplayWithoutWaylandOrASessionThatSaysX11) {
         bool x11;
     };
     const Row rows[] = {
-        {":0", nullptr, nullptr, true},
-        {":0", "", "", true},
-        {":0", "wayland-0", "wayland", false},
-        {":0", "wayland-0", nullptr, false},
-        {":0", "wayland-0", "x11", true},
-        {nullptr, nullptr, "x11", true},
-        {"", nullptr, "tty", false},
-        {nullptr, nullptr, nullptr, false},
+        {":0", nullptr, nullptr, true},        {":0", "", "", true},
+        {":0", "wayland-0", "wayland", false}, {":0", "wayland-0", nullptr, false},
+        {":0", "wayland-0", "x11", true},      {nullptr, nullptr, "x11", true},
+        {"", nullptr, "tty", false},           {nullptr, nullptr, nullptr, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string{row.display ? row.display : "(unset)"} + " / " +

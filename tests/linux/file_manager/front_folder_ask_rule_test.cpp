@@ -1,4 +1,4 @@
-#include "linux/file_manager/front_folder_news.hpp"
+#include "linux/file_manager/front_folder_ask_rule.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ struct Row {
     FrontFolderPass expected;
 };
 
-TEST(FrontFolderNews, AsksOnlyWhenNewsSaysSoOrTheLastFullReadIsAMinuteOld) {
+TEST(FrontFolderAskRule, AsksOnlyWhenNewsSaysSoOrTheLastFullReadIsAMinuteOld) {
     using enum Event;
     using enum FrontFolderPass;
     const Row rows[] = {
@@ -48,29 +48,47 @@ TEST(FrontFolderNews, AsksOnlyWhenNewsSaysSoOrTheLastFullReadIsAMinuteOld) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         auto now = std::chrono::steady_clock::time_point{} + 1000s;
-        FrontFolderNews news;
+        FrontFolderAskRule news;
         news.following(row.announces);
         news.asked(now);
         for (const auto event : row.events) {
             switch (event) {
-            case value: news.changedWithValue(); break;
-            case invalidated: news.changedWithoutValue(); break;
-            case ownerChanged: news.ownerChanged(); break;
-            case frontWindow: news.frontWindowMayHaveChanged(); break;
-            case lost: news.lost(); break;
-            case asked: news.asked(now); break;
-            case tookValue: news.tookValue(); break;
-            case wait59s: now += 59s; break;
-            case wait1s: now += 1s; break;
+                case value:
+                    news.changedWithValue();
+                    break;
+                case invalidated:
+                    news.changedWithoutValue();
+                    break;
+                case ownerChanged:
+                    news.ownerChanged();
+                    break;
+                case frontWindow:
+                    news.frontWindowMayHaveChanged();
+                    break;
+                case lost:
+                    news.lost();
+                    break;
+                case asked:
+                    news.asked(now);
+                    break;
+                case tookValue:
+                    news.tookValue();
+                    break;
+                case wait59s:
+                    now += 59s;
+                    break;
+                case wait1s:
+                    now += 1s;
+                    break;
             }
         }
         EXPECT_EQ(news.decide(now, row.shown), row.expected);
     }
 }
 
-TEST(FrontFolderNews, AsksEveryPassUntilFollowedAndOnceRightAfter) {
+TEST(FrontFolderAskRule, AsksEveryPassUntilFollowedAndOnceRightAfter) {
     const auto now = std::chrono::steady_clock::time_point{} + 1000s;
-    FrontFolderNews news;
+    FrontFolderAskRule news;
     EXPECT_EQ(news.decide(now, false), FrontFolderPass::ask);
     news.asked(now);
     EXPECT_EQ(news.decide(now + 2s, false), FrontFolderPass::ask);

@@ -5,7 +5,7 @@
 
 namespace tvl {
 
-// One full read at least this often, whatever the news: it covers a signal
+// One full read at least this often, whatever the signals: it covers one
 // lost on the way (a full queue, a match rule the bus dropped).
 inline constexpr std::chrono::seconds kFullReadInterval{60};
 
@@ -19,7 +19,7 @@ enum class FrontFolderPass {
     ask,
 };
 
-// Whether a tracking pass must ask the file manager, from the news that came
+// Whether a tracking pass must ask the file manager, from the signals that came
 // since the last pass. Until the source is followed (its changes subscribed
 // to, from its current owner), every pass asks; after that, a pass asks
 // when a change came without its value, after the owner changed, after the
@@ -27,14 +27,14 @@ enum class FrontFolderPass {
 // announce nothing), when the front window may have changed, and once every
 // kFullReadInterval. A source not known to announce its changes is asked
 // every pass until it has sent one. Pure: the caller brings the time.
-class FrontFolderNews {
+class FrontFolderAskRule {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
     // Its changes are subscribed to from now on; the next pass asks, so that
     // nothing changed before the subscription took effect is missed.
     void following(bool announcesChanges);
-    // No longer followed (the connection went, news was lost): every pass asks.
+    // No longer followed (the connection went, signals were lost): every pass asks.
     void lost();
     // What came since the last pass.
     void changedWithValue();

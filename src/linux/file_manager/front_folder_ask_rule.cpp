@@ -1,48 +1,48 @@
-#include "linux/file_manager/front_folder_news.hpp"
+#include "linux/file_manager/front_folder_ask_rule.hpp"
 
 namespace tvl {
 
-void FrontFolderNews::following(bool announcesChanges) {
+void FrontFolderAskRule::following(bool announcesChanges) {
     followed = true;
     announces = announcesChanges;
     hasAnnounced = false;
     mustAsk = true;
 }
 
-void FrontFolderNews::lost() {
+void FrontFolderAskRule::lost() {
     followed = false;
     mustAsk = true;
 }
 
-void FrontFolderNews::changedWithValue() {
+void FrontFolderAskRule::changedWithValue() {
     hasAnnounced = true;
     valueCame = true;
 }
 
-void FrontFolderNews::changedBeforeRead() { hasAnnounced = true; }
+void FrontFolderAskRule::changedBeforeRead() { hasAnnounced = true; }
 
-void FrontFolderNews::changedWithoutValue() {
+void FrontFolderAskRule::changedWithoutValue() {
     hasAnnounced = true;
     mustAsk = true;
 }
 
-void FrontFolderNews::ownerChanged() { mustAsk = true; }
+void FrontFolderAskRule::ownerChanged() { mustAsk = true; }
 
-void FrontFolderNews::frontWindowMayHaveChanged() { mustAsk = true; }
+void FrontFolderAskRule::frontWindowMayHaveChanged() { mustAsk = true; }
 
-FrontFolderPass FrontFolderNews::decide(TimePoint now, bool folderShownSince) const {
+FrontFolderPass FrontFolderAskRule::decide(TimePoint now, bool folderShownSince) const {
     if (!followed || mustAsk || folderShownSince) return FrontFolderPass::ask;
     if (!lastFullRead || now - *lastFullRead >= kFullReadInterval) return FrontFolderPass::ask;
     if (!announces && !hasAnnounced) return FrontFolderPass::ask;
     return valueCame ? FrontFolderPass::takeValue : FrontFolderPass::askNothing;
 }
 
-void FrontFolderNews::asked(TimePoint now) {
+void FrontFolderAskRule::asked(TimePoint now) {
     mustAsk = false;
     valueCame = false;
     lastFullRead = now;
 }
 
-void FrontFolderNews::tookValue() { valueCame = false; }
+void FrontFolderAskRule::tookValue() { valueCame = false; }
 
 }  // namespace tvl
