@@ -25,7 +25,8 @@
 #include "e2e/x11_windows.hpp"
 #include "linux/file_manager/front_folder_query.hpp"
 #include "linux/file_manager/shown_folders.hpp"
-#include "linux/file_manager/x11_window_stack_reader.hpp"
+#include "linux/file_manager/front_file_manager_window.hpp"
+#include "linux/x11/x11_window_stack_reader.hpp"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "linux/main_context_wait.hpp"
 #include "linux/scoped_variable.hpp"
 #include "linux/file_manager/front_folder_query.hpp"
-#include "linux/file_manager/x11_window_stack_reader.hpp"
+#include "linux/x11/x11_window_stack_reader.hpp"
 #include "glib_session/main_loop/glib_dispatch.hpp"
 #include "glib_session/main_loop/glib_main_loop_waits.hpp"
 #include "support/temporary_directory.hpp"

@@ -16,7 +16,7 @@
 #include "e2e/wait.hpp"
 #include "e2e/x11_windows.hpp"
 #include "e2e/xvfb_display.hpp"
-#include "linux/file_manager/x11_window_stack_reader.hpp"
+#include "linux/x11/x11_window_stack_reader.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl::e2e {

@@ -12,7 +12,7 @@
 #include "e2e/silent_x_server.hpp"
 #include "e2e/wait.hpp"
 #include "linux/file_manager/front_folder_query.hpp"
-#include "linux/file_manager/x11_window_stack_reader.hpp"
+#include "linux/x11/x11_window_stack_reader.hpp"
 #include "support/temporary_directory.hpp"
 
 namespace tvl::e2e {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "linux/file_manager/front_file_manager_window.hpp"
-#include "linux/file_manager/x11_property.hpp"
+#include "linux/x11/x11_property.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto* xcb = tvl::xcbLibrary();

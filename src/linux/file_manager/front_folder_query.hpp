@@ -18,7 +18,7 @@
 #include "linux/file_manager/window_properties.hpp"
 #include "linux/file_manager/front_location_tracker.hpp"
 #include "linux/file_manager/shown_folders.hpp"
-#include "linux/file_manager/x11_window_stack_reader.hpp"
+#include "linux/x11/x11_window_stack_reader.hpp"
 #include "linux/process/main_loop_waits.hpp"
 
 namespace tvl {

@@ -1,4 +1,4 @@
-#include "linux/file_manager/x11_session.hpp"
+#include "linux/x11/x11_session.hpp"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "linux/file_manager/x11_property.hpp"
+#include "linux/x11/x11_property.hpp"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "linux/file_manager/xcb_library.hpp"
+#include "linux/x11/xcb_library.hpp"
 
 #include <dlfcn.h>
 

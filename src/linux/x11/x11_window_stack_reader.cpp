@@ -1,4 +1,4 @@
-#include "linux/file_manager/x11_window_stack_reader.hpp"
+#include "linux/x11/x11_window_stack_reader.hpp"
 
 #include <poll.h>
 
@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "linux/file_manager/x11_property.hpp"
-#include "linux/file_manager/x11_session.hpp"
-#include "linux/file_manager/xcb_library.hpp"
+#include "linux/x11/x11_property.hpp"
+#include "linux/x11/x11_session.hpp"
+#include "linux/x11/xcb_library.hpp"
 
 namespace tvl {
 

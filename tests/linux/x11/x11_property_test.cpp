@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "linux/file_manager/x11_property.hpp"
+#include "linux/x11/x11_property.hpp"
 
 namespace tvl {
 namespace {

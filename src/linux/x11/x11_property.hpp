@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "linux/file_manager/xcb_library.hpp"
+#include "linux/x11/xcb_library.hpp"
 
 namespace tvl {
 

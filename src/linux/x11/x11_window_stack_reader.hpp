@@ -11,7 +11,7 @@
 #include <string_view>
 #include <thread>
 
-#include "linux/file_manager/front_file_manager_window.hpp"
+#include "linux/x11/x11_window_stack.hpp"
 
 namespace tvl {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "linux/file_manager/x11_session.hpp"
+#include "linux/x11/x11_session.hpp"
 
 namespace tvl {
 namespace {
