@@ -300,6 +300,14 @@ protected:
             10s);
     }
 
+    // A second window through the file manager's own shortcut. A key sent
+    // while a loaded file manager is still busy may go nowhere: sent again,
+    // once, only when no window came of it.
+    void openSecondWindow() {
+        xdotool({"key", "--clearmodifiers", "ctrl+n"});
+        if (!waitFor([&] { return windows().size() == 2; }, 10s)) xdotool({"key", "--clearmodifiers", "ctrl+n"});
+    }
+
     bool presentFolder(const std::string& name) {
         const auto reply =
             client.callMethod(owner, kWindowsPath, kWindowsInterface, "PresentFolder",
@@ -330,7 +338,7 @@ TEST_P(FileManagerExtension, PublishesTheFrontWindowsFolderAndPresentsTheWindowS
     EXPECT_EQ(published().front, first);
 
     // A second window, taken elsewhere.
-    xdotool({"key", "--clearmodifiers", "ctrl+n"});
+    openSecondWindow();
     ASSERT_TRUE(waitFor(
         [&] {
             const auto state = published();
@@ -391,7 +399,7 @@ TEST_P(FileManagerExtension, TovelinFollowsTheFrontWindowAndReturnsToItsWindow) 
     ASSERT_TRUE(remembers("Bravo"));
     EXPECT_TRUE(returnsTo("Bravo", 1));
 
-    xdotool({"key", "--clearmodifiers", "ctrl+n"});
+    openSecondWindow();
     ASSERT_TRUE(waitFor(
         [&] {
             const auto state = published();
