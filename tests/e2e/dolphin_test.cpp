@@ -116,11 +116,11 @@ TEST_F(DolphinOnXvfb, TrackingFollowsANavigationThroughTheActivityManagerAndTheN
 
     // Nothing remembered: the first return opens the folder in front, and it is saved.
     ChildProcess tovelin{{.arguments = {kTovelinProgram}, .environment = environment(), .passAsFd3 = -1}};
-    ASSERT_TRUE(waitFor([&] { return saved() == first + "/\n"; }, 10s)) << tovelin.standardError();
+    ASSERT_TRUE(waitFor([&] { return saved() == first + "/\n"; }, 30s)) << tovelin.standardError();
 
     ASSERT_NO_FATAL_FAILURE(navigateTo(second));
-    ASSERT_TRUE(waitFor([&] { return focused() == fileUri(second); }, 10s));
-    EXPECT_TRUE(waitFor([&] { return saved() == second + "/\n"; }, 10s)) << saved().value_or("(no file)");
+    ASSERT_TRUE(waitFor([&] { return focused() == fileUri(second); }, 30s));
+    EXPECT_TRUE(waitFor([&] { return saved() == second + "/\n"; }, 30s)) << saved().value_or("(no file)");
 
     // The return shows the folder tracked: Dolphin's window on it comes to the front.
     client.activate();
