@@ -253,10 +253,15 @@ protected:
     }
 
     // Types into the active window: ctrl+L, the folder's path, Return.
+    // A busy file manager may take the path before its location bar has the
+    // focus: typed again, once, when the front window does not show it.
     void navigate(const std::string& name) {
-        xdotool({"key", "--clearmodifiers", "ctrl+l"});
-        xdotool({"type", "--delay", "5", root / name});
-        xdotool({"key", "Return"});
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            xdotool({"key", "--clearmodifiers", "ctrl+l"});
+            xdotool({"type", "--delay", "5", root / name});
+            xdotool({"key", "Return"});
+            if (waitFor([&] { return published().frontFolder() == fileUri(root / name); }, 10s)) return;
+        }
     }
 
     // Tovelin's last-folder file, as it is now.
