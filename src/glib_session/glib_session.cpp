@@ -57,6 +57,8 @@ public:
         return host.shouldHandleReopen(host.context, token.text().c_str()) != 0;
     }
     void applicationDidBecomeActive() override { host.didBecomeActive(host.context); }
+    // Never asked on Linux: the program has no windows of its own, so the
+    // module offers no call for it.
     bool applicationShouldTerminateAfterLastWindowClosed() override { return false; }
     // Every command here came over the bus, as the program's side takes it.
     void menuOpenLast(const ActivationToken& token, CommandOrigin) override {
