@@ -8,6 +8,9 @@ if ! command -v clang-format >/dev/null 2>&1; then
     echo "skipped: clang-format is not installed (Debian package clang-format)"
     exit 77
 fi
-mapfile -t files < <(git ls-files '*.c' '*.cpp' '*.h' '*.hpp' '*.mm' 2>/dev/null)
-[ "${#files[@]}" -gt 0 ] || { echo "no files listed (not a git checkout?)"; exit 1; }
+# Found by name rather than asked of git: a tree unpacked from an archive,
+# or on a machine without git, is checked the same.
+mapfile -t files < <(find bench data extensions src tests -type f \
+    \( -name '*.c' -o -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.mm' \) | sort)
+[ "${#files[@]}" -gt 0 ] || { echo "no source files found under $1"; exit 1; }
 clang-format --dry-run -Werror --style=file "${files[@]}"

@@ -338,11 +338,14 @@ protected:
     }
 
     // Passes until one answers `expected`, within `limit`: news that is on
-    // its way may reach the loop after a pass or two.
+    // its way may reach the loop after a pass or two. Between passes the
+    // loop runs a while, as it does between ticks: news already taken in is
+    // answered within the pass's own call, which runs no loop.
     bool answersInTheEnd(const FrontFolderAnswer& expected, std::chrono::seconds limit = 10s) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             if (askOnMainLoop() == expected) return true;
+            test::iterateUntil([] { return false; }, 10ms);
         }
         return false;
     }

@@ -33,7 +33,9 @@ enum class Reply {
 class FileManagerPeer {
 public:
     struct Options {
-        std::string applicationName{};
+        // A literal: GCC 12 at -O3 takes a std::string here, in the tests'
+        // designated-initialiser tables, for uninitialised.
+        const char* applicationName = "";
         bool extension = false;
         // PresentFolder's answer, when it takes the call.
         bool presents = true;
@@ -41,7 +43,8 @@ public:
         bool ownsFileManagerName = true;
     };
 
-    FileManagerPeer(const std::string& address, Options options) : options{std::move(options)} {
+    FileManagerPeer(const std::string& address, Options options)
+        : options{std::move(options)}, applicationName{this->options.applicationName} {
         connection = connectPeer(address);
         node = GlibRef<GDBusNodeInfo>::adopt(g_dbus_node_info_new_for_xml(kXml, nullptr));
         static const GDBusInterfaceVTable vtable{
@@ -52,17 +55,17 @@ public:
                 nullptr, nullptr));
         };
         add("/org/freedesktop/FileManager1", "org.freedesktop.FileManager1");
-        if (!this->options.applicationName.empty()) {
-            std::string path = "/" + this->options.applicationName;
+        if (!applicationName.empty()) {
+            std::string path = "/" + applicationName;
             std::ranges::replace(path, '.', '/');
             std::ranges::replace(path, '-', '_');
             add(path.c_str(), "org.freedesktop.Application");
-            ownsName = ownName(connection.get(), this->options.applicationName.c_str());
+            ownsName = ownName(connection.get(), applicationName.c_str());
         }
         if (this->options.extension) {
             add("/io/github/tovelin/Tovelin/FileManagerWindows", "io.github.tovelin.Tovelin.FileManagerWindows1");
         }
-        const bool ownsApplication = this->options.applicationName.empty() || ownsName;
+        const bool ownsApplication = applicationName.empty() || ownsName;
         ownsName = ownsApplication &&
                    (!this->options.ownsFileManagerName || ownName(connection.get(), "org.freedesktop.FileManager1"));
     }
@@ -83,8 +86,8 @@ public:
     void releaseApplicationName() {
         const auto reply = GlibRef<GVariant>::adopt(g_dbus_connection_call_sync(
             connection.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
-            g_variant_new("(s)", options.applicationName.c_str()), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000,
-            nullptr, nullptr));
+            g_variant_new("(s)", applicationName.c_str()), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+            nullptr));
     }
     std::string uniqueName() const { return g_dbus_connection_get_unique_name(connection.get()); }
 
@@ -203,6 +206,7 @@ private:
     }
 
     Options options;
+    const std::string applicationName;
     GlibRef<GDBusConnection> connection;
     GlibRef<GDBusNodeInfo> node;
     std::vector<guint> registrations;

@@ -116,6 +116,31 @@ TEST_F(FolderTracking, DropsTicksWhileAPassIsInFlightAndKeepsTicking) {
     EXPECT_EQ(effects(), (std::vector<std::string>{"query", "query"}));
 }
 
+// Where the platform waits for the answer on the main loop, the pass is
+// over when the answer comes, within the asking call or later.
+TEST_F(FolderTracking, APassAskedOnTheMainLoopEndsWithItsAnswer) {
+    using OnMainLoop = test::FakeFrontFolder::OnMainLoop;
+    platform.frontFolder.askedOnMainLoop(OnMainLoop::answersWithinTheCall);
+    launch();
+    advanceToSecond(2.0);
+    EXPECT_EQ(effects(), (std::vector<std::string>{"query", "save " + finderFolder}));
+    advanceToSecond(4.0);
+    EXPECT_EQ(effects(), (std::vector<std::string>{"query", "save " + finderFolder, "query"}));
+
+    platform.effects.clear();
+    platform.frontFolder.askedOnMainLoop(OnMainLoop::answersWhenReleased);
+    platform.frontFolder.answerPath(savedFolder);
+    advanceToSecond(6.0);
+    advanceToSecond(8.0);
+    EXPECT_EQ(effects(), std::vector<std::string>{"query"}) << "the second tick dropped";
+    platform.frontFolder.releaseMainLoopAnswers();
+    EXPECT_EQ(effects(), (std::vector<std::string>{"query", "save " + savedFolder}));
+    platform.frontFolder.askedOnMainLoop(OnMainLoop::answersWithinTheCall);
+    advanceToSecond(10.0);
+    EXPECT_EQ(effects(), (std::vector<std::string>{"query", "save " + savedFolder, "query"}));
+    EXPECT_EQ(platform.dispatch.pendingGlobalWork(QoS::utility), 0U);
+}
+
 TEST_F(FolderTracking, StandsAsideDuringAReturn) {
     launch();
     std::filesystem::remove_all(savedFolder);

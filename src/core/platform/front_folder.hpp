@@ -26,8 +26,9 @@ public:
 
     // Where the platform can wait for the answer on the main loop itself,
     // the question is asked from the main thread without holding it:
-    // `answered` runs later on the main thread. Elsewhere the caller asks on
-    // a background thread.
+    // `answered` runs on the main thread, within the call where the answer
+    // is already known, else later. Elsewhere the caller asks on a
+    // background thread.
     virtual bool asksOnMainLoop() const { return false; }
     virtual void askFrontFolderOnMainLoop(std::function<void(FrontFolderAnswer)> answered) {
         static_cast<void>(answered);

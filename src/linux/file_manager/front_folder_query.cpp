@@ -540,8 +540,8 @@ bool FrontFolderQuery::answerFromSignals(FrontFolderPass pass, const std::functi
         const std::lock_guard lock{mutex};
         answer = answerFor(tracker.lastFront());
     }
-    // Later, as every answer: never from within the caller's own call.
-    dispatch->async([answered, answer] { answered(answer); });
+    // At once: a hop on the main queue would be a second wake of an idle pass.
+    answered(answer);
     return true;
 }
 
