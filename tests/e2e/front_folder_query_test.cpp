@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -312,12 +313,16 @@ public:
     void asyncAfter(double seconds, Work work) override { queues.asyncAfter(seconds, std::move(work)); }
     void asyncGlobal(QualityOfService qos, Work work) override {
         ++backgroundWork;
-        queues.asyncGlobal(qos, std::move(work));
+        queues.asyncGlobal(qos, [this, work = std::move(work)] {
+            work();
+            ++backgroundWorkDone;
+        });
     }
     std::shared_ptr<RepeatingTimer> scheduledTimer(double interval, Work tick) override {
         return queues.scheduledTimer(interval, std::move(tick));
     }
     int backgroundWork = 0;
+    std::atomic<int> backgroundWorkDone = 0;
 
 private:
     GlibDispatch queues;
@@ -443,6 +448,70 @@ TEST_F(FrontFolderQueryOnMainLoop, AsksWithoutAThreadOnceItsConnectionIsSetUp) {
     EXPECT_TRUE(test::iterateUntil([&] { return answers.size() == 2; }));
     EXPECT_EQ(answers, std::vector<FrontFolderAnswer>(2, FrontFolderAnswer{b + "/", false}));
     EXPECT_EQ(dispatch.backgroundWork, 2);
+}
+
+// Two questions at once: the one asked first may be answered last, and
+// must not put back the older state of the windows.
+TEST_F(FrontFolderQueryOnMainLoop, AnOlderReplyReadLastLeavesTheNewerAnswer) {
+    const auto a = folder("a");
+    const auto b = folder("b");
+    fake.control(windowLine("/w/1", {a}));
+    ASSERT_EQ(askOnMainLoop(), (FrontFolderAnswer{a + "/", false}));
+    const auto asked = fake.propertyQueriesSoFar(bus.address());
+    std::vector<FrontFolderAnswer> answers;
+    const auto record = [&](const FrontFolderAnswer& given) { answers.push_back(given); };
+    // Asked on the loop: its reply, on a, waits unread while the loop does not run.
+    query.askFrontFolderOnMainLoop(record);
+    // Its reply sent: the fake answers in order, and has answered a call made after it.
+    ASSERT_TRUE(waitFor([&] { return fake.propertyQueriesSoFar(bus.address()) > asked; }, 25s));
+    fake.control(windowLine("/w/1", {b}));
+    // Asked on a thread, while the first waits: answered on b, first.
+    query.askFrontFolderOnMainLoop(record);
+    ASSERT_TRUE(waitFor([&] { return dispatch.backgroundWorkDone == dispatch.backgroundWork; }, 25s));
+    EXPECT_TRUE(test::iterateUntil([&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers, std::vector<FrontFolderAnswer>(2, FrontFolderAnswer{b + "/", false}));
+    EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{b + "/", false}));
+}
+
+// A change announced before a full read's reply is older than the reply:
+// taken in after it, it would put back a folder the window has left.
+TEST_F(FrontFolderQueryOnMainLoop, AChangeAnnouncedBeforeAFullReadIsNotTakenAfterIt) {
+    const auto a = folder("a");
+    const auto b = folder("b");
+    const auto c = folder("c");
+    fake.control("emits changes\n" + windowLine("/w/1", {a}));
+    EXPECT_TRUE(answersInTheEnd({a + "/", false}));
+    const auto first = fake.announced();
+    fake.control("emits changes\n" + windowLine("/w/1", {b}));
+    ASSERT_TRUE(waitFor([&] { return fake.announced() > first; }, 25s));
+    EXPECT_TRUE(answersInTheEnd({b + "/", false}));
+
+    // Announced, then left without a word; the announcement waits unread
+    // while the loop does not run, and a folder shown makes the pass read in full.
+    const auto second = fake.announced();
+    fake.control("emits changes\n" + windowLine("/w/1", {a}));
+    ASSERT_TRUE(waitFor([&] { return fake.announced() > second; }, 25s));
+    fake.control(windowLine("/w/1", {c}));
+    shown.noteShown(fileUri(c));
+    EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{c + "/", false}));
+    EXPECT_EQ(askOnMainLoop(), (FrontFolderAnswer{c + "/", false}));
+}
+
+// A connection the bus has closed is let go, not watched: its end of file
+// would wake the loop at every turn.
+TEST_F(FrontFolderQueryOnMainLoop, LetsGoOfAConnectionTheBusClosed) {
+    fake.control(windowLine("/w/1", {folder("a")}));
+    ASSERT_TRUE(askOnMainLoop().has_value());
+    ASSERT_TRUE(askOnMainLoop().has_value());
+    bus.stop();
+    ASSERT_TRUE(g_main_context_pending(nullptr)) << "the connection's end of file";
+    bool quiet = false;
+    for (int turn = 0; turn < 100 && !quiet; ++turn) {
+        g_main_context_iteration(nullptr, FALSE);
+        quiet = !g_main_context_pending(nullptr);
+    }
+    EXPECT_TRUE(quiet);
+    EXPECT_EQ(askOnMainLoop(), kNoFolder);
 }
 
 TEST_F(FrontFolderQueryOnMainLoop, AsksTheExtensionOnTheLoopOnceFound) {

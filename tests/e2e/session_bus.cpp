@@ -66,7 +66,9 @@ SessionBus::SessionBus(const std::string& serviceFolder) {
     if (daemon->started()) busAddress = address.readLine(std::chrono::seconds{10});
 }
 
-SessionBus::~SessionBus() {
+SessionBus::~SessionBus() { stop(); }
+
+void SessionBus::stop() {
     if (daemon) daemon->terminate(std::chrono::seconds{5});
 }
 

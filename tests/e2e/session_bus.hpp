@@ -18,6 +18,9 @@ public:
     SessionBus(const SessionBus&) = delete;
     SessionBus& operator=(const SessionBus&) = delete;
 
+    // Ends it now, as a session's bus going away: every connection to it closes.
+    void stop();
+
     // Empty when the bus could not be started.
     const std::string& address() const { return busAddress; }
 
