@@ -35,6 +35,17 @@ protected:
         FakeFileManagerFixture::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(client.connected());
+        // The user's default folder handler opens nothing, unless a test
+        // chooses another: a program that falls back to it never starts the
+        // machine's own file manager.
+        const std::string home = environment().value("HOME");
+        std::filesystem::create_directories(home + "/.local/share/applications");
+        std::filesystem::create_directories(home + "/.config");
+        std::ofstream{home + "/.local/share/applications/tvl-no-folder-handler.desktop"}
+            << "[Desktop Entry]\nType=Application\nName=No folder handler\nExec=true %u\n"
+               "MimeType=inode/directory;\nNoDisplay=true\n";
+        std::ofstream{home + "/.config/mimeapps.list"}
+            << "[Default Applications]\ninode/directory=tvl-no-folder-handler.desktop\n";
     }
 
     void TearDown() override {
