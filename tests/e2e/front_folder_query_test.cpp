@@ -479,7 +479,11 @@ TEST_F(FrontFolderQueryOnMainLoop, AChangeAnnouncedBeforeAFullReadIsNotTakenAfte
     const auto a = folder("a");
     const auto b = folder("b");
     const auto c = folder("c");
+    // Each state waited for until announced: the fake looks at its control
+    // now and then, and a state it never saw is never announced.
+    const auto initial = fake.announced();
     fake.control("emits changes\n" + windowLine("/w/1", {a}));
+    ASSERT_TRUE(waitFor([&] { return fake.announced() > initial; }, 25s));
     EXPECT_TRUE(answersInTheEnd({a + "/", false}));
     const auto first = fake.announced();
     fake.control("emits changes\n" + windowLine("/w/1", {b}));
