@@ -8,6 +8,7 @@
 #include "e2e/bus_client.hpp"
 #include "e2e/child_process.hpp"
 #include "e2e/environment.hpp"
+#include "e2e/location_typing.hpp"
 #include "e2e/programs.hpp"
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
@@ -78,16 +79,6 @@ protected:
             .out;
     }
 
-    // Typed into the location bar of the window in front, as a user would.
-    void navigateTo(const std::string& path) {
-        for (const std::vector<std::string>& keys : {std::vector<std::string>{"xdotool", "key", "ctrl+l"},
-                                                     {"xdotool", "type", "--delay", "20", path},
-                                                     {"xdotool", "key", "Return"}}) {
-            const auto done = runToEnd({.arguments = keys, .environment = environment(), .passAsFd3 = -1}, 10s);
-            ASSERT_EQ(done.status, std::optional{0}) << done.err;
-        }
-    }
-
     std::string folder(const std::string& name) {
         const std::string path = root / name;
         std::filesystem::create_directories(path);
@@ -118,8 +109,8 @@ TEST_F(DolphinOnXvfb, TrackingFollowsANavigationThroughTheActivityManagerAndTheN
     ChildProcess tovelin{{.arguments = {kTovelinProgram}, .environment = environment(), .passAsFd3 = -1}};
     ASSERT_TRUE(waitFor([&] { return saved() == first + "/\n"; }, 30s)) << tovelin.standardError();
 
-    ASSERT_NO_FATAL_FAILURE(navigateTo(second));
-    ASSERT_TRUE(waitFor([&] { return focused() == fileUri(second); }, 30s));
+    ASSERT_TRUE(typeLocation(
+        environment(), second, [&] { return focused() == fileUri(second); }, 15s));
     EXPECT_TRUE(waitFor([&] { return saved() == second + "/\n"; }, 30s)) << saved().value_or("(no file)");
 
     // The return shows the folder tracked: Dolphin's window on it comes to the front.

@@ -16,6 +16,7 @@
 #include "e2e/child_process.hpp"
 #include "e2e/desktop_programs.hpp"
 #include "e2e/environment.hpp"
+#include "e2e/location_typing.hpp"
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
 #include "e2e/xvfb_display.hpp"
@@ -252,16 +253,10 @@ protected:
         return failure;
     }
 
-    // Types into the active window: ctrl+L, the folder's path, Return.
-    // A busy file manager may take the path before its location bar has the
-    // focus: typed again, once, when the front window does not show it.
+    // Types the folder's path into the active window, until the front window shows it.
     void navigate(const std::string& name) {
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            xdotool({"key", "--clearmodifiers", "ctrl+l"});
-            xdotool({"type", "--delay", "5", root / name});
-            xdotool({"key", "Return"});
-            if (waitFor([&] { return published().frontFolder() == fileUri(root / name); }, 10s)) return;
-        }
+        typeLocation(
+            environment(), root / name, [&] { return published().frontFolder() == fileUri(root / name); }, 10s);
     }
 
     // Tovelin's last-folder file, as it is now.
