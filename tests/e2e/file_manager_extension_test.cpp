@@ -301,11 +301,13 @@ protected:
     }
 
     // A second window through the file manager's own shortcut. A key sent
-    // while a loaded file manager is still busy may go nowhere: sent again,
-    // once, only when no window came of it.
+    // while a loaded file manager is still busy may go nowhere, or come late:
+    // sent again, once, only when the extension, answering after the key
+    // reached the file manager, still knows one window.
     void openSecondWindow() {
         xdotool({"key", "--clearmodifiers", "ctrl+n"});
-        if (!waitFor([&] { return windows().size() == 2; }, 10s)) xdotool({"key", "--clearmodifiers", "ctrl+n"});
+        if (waitFor([&] { return windows().size() == 2 || published().windows.size() == 2; }, 10s)) return;
+        if (published().windows.size() == 1) xdotool({"key", "--clearmodifiers", "ctrl+n"});
     }
 
     bool presentFolder(const std::string& name) {
