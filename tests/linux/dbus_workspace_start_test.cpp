@@ -54,6 +54,9 @@ public:
 
     // One whose program exits at once, before taking any name.
     void cannotStart() const { write("/bin/false"); }
+    // One whose program takes no name before the bus gives up on it (25 s),
+    // and ends a little after.
+    void startsTooSlowly() const { write("/bin/sleep 30"); }
     // Our fake file manager, run as `controlText` says.
     void fake(const std::string& controlText) const {
         std::ofstream{control} << controlText;
@@ -104,6 +107,7 @@ TEST(DbusWorkspaceStart, FallsBackToTheDefaultHandlerWithTheTokenWhenNoFileManag
         {"one that cannot be started", [](const FileManagerServices& files) { files.cannotStart(); }},
         {"one that dies on being started",
          [](const FileManagerServices& files) { files.fake("show-folders quits\n"); }},
+        {"one the bus gives up starting", [](const FileManagerServices& files) { files.startsTooSlowly(); }},
     };
     const auto folder = root / "with space #1 100% Ünï";
     std::filesystem::create_directory(folder);
@@ -121,7 +125,7 @@ TEST(DbusWorkspaceStart, FallsBackToTheDefaultHandlerWithTheTokenWhenNoFileManag
 
         workspace.openFolderLocation(folder, ActivationToken{"token-7"});
 
-        ASSERT_TRUE(test::iterateUntil([&] { return handler.received().has_value(); }, 40s));
+        ASSERT_TRUE(test::iterateUntil([&] { return handler.received().has_value(); }, 60s));
         EXPECT_EQ(pathOf(*handler.received()), folder);
         EXPECT_EQ(handler.token(), "token=token-7");
         EXPECT_TRUE(shownFolders.takeShown().has_value());

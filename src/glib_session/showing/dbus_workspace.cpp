@@ -86,10 +86,14 @@ Answer answerOf(GDBusMessage* reply, const std::string& owner) {
     }
 }
 
-// The bus's word that the file manager it started left without answering.
-bool diedOnStarting(GDBusMessage* reply) {
-    return fromBus(reply) && isError(reply) &&
-           g_strcmp0(g_dbus_message_get_error_name(reply), dbusErrorName(DbusError::noReply).data()) == 0;
+// The bus's word that the file manager it was starting for this call will
+// never get it: it left without answering, or took no name within the bus's
+// start limit (a loaded machine), when the bus drops the call.
+bool failedToStart(GDBusMessage* reply) {
+    if (!fromBus(reply) || !isError(reply)) return false;
+    const char* errorName = g_dbus_message_get_error_name(reply);
+    const std::string_view name{errorName != nullptr ? errorName : ""};
+    return name == dbusErrorName(DbusError::noReply) || name == dbusErrorName(DbusError::timedOut);
 }
 
 // Where a GApplication puts its objects: its id with "." as "/" and "-" as "_".
@@ -449,8 +453,9 @@ private:
 
     static void checkShown(std::unique_ptr<Request> request, GDBusMessage* reply) {
         // Started for this show and gone without a word (caja started this
-        // way leaves at once): the default handler opens the folder.
-        if (request->owner.empty() && diedOnStarting(reply)) return openWithDefaultHandler(std::move(request));
+        // way leaves at once), or not started in time: the default handler
+        // opens the folder.
+        if (request->owner.empty() && failedToStart(reply)) return openWithDefaultHandler(std::move(request));
         switch (answerOf(reply, request->owner)) {
             case Answer::taken:
                 return taken(std::move(request));

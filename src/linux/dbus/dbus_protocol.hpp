@@ -37,6 +37,7 @@ enum class DbusError {
     unknownObject,
     unknownInterface,
     noReply,
+    timedOut,
 };
 
 struct DbusErrorName {
@@ -44,7 +45,7 @@ struct DbusErrorName {
     std::string_view name;
 };
 
-inline constexpr std::array<DbusErrorName, 7> kDbusErrorNames{{
+inline constexpr std::array<DbusErrorName, 8> kDbusErrorNames{{
     {DbusError::accessDenied, "org.freedesktop.DBus.Error.AccessDenied"},
     {DbusError::serviceUnknown, "org.freedesktop.DBus.Error.ServiceUnknown"},
     {DbusError::nameHasNoOwner, "org.freedesktop.DBus.Error.NameHasNoOwner"},
@@ -52,6 +53,7 @@ inline constexpr std::array<DbusErrorName, 7> kDbusErrorNames{{
     {DbusError::unknownObject, "org.freedesktop.DBus.Error.UnknownObject"},
     {DbusError::unknownInterface, "org.freedesktop.DBus.Error.UnknownInterface"},
     {DbusError::noReply, "org.freedesktop.DBus.Error.NoReply"},
+    {DbusError::timedOut, "org.freedesktop.DBus.Error.TimedOut"},
 }};
 
 // The prefix of the errors of a service that could not be started.
