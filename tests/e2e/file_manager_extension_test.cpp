@@ -300,14 +300,12 @@ protected:
             10s);
     }
 
-    // A second window through the file manager's own shortcut. A key sent
-    // while a loaded file manager is still busy may go nowhere, or come late:
-    // sent again, once, only when the extension, answering after the key
-    // reached the file manager, still knows one window.
+    // A second window through the file manager's own shortcut, sent once to
+    // the window with the focus: a loaded file manager may take half a
+    // minute over it, and a key sent again would then make a third window.
     void openSecondWindow() {
         xdotool({"key", "--clearmodifiers", "ctrl+n"});
-        if (waitFor([&] { return windows().size() == 2 || published().windows.size() == 2; }, 10s)) return;
-        if (published().windows.size() == 1) xdotool({"key", "--clearmodifiers", "ctrl+n"});
+        waitFor([&] { return windows().size() == 2; }, 40s);
     }
 
     bool presentFolder(const std::string& name) {
