@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -303,9 +304,41 @@ protected:
     // A second window through the file manager's own shortcut, sent once to
     // the window with the focus: a loaded file manager may take half a
     // minute over it, and a key sent again would then make a third window.
-    void openSecondWindow() {
+    // The user then works in the new window: one that the window manager
+    // placed without the focus is clicked, as the user would.
+    ::testing::AssertionResult openSecondWindow(const std::string& from) {
+        if (!activate(from)) return ::testing::AssertionFailure() << "no window " << from << " to send ctrl+n to";
+        const auto before = windows();
         xdotool({"key", "--clearmodifiers", "ctrl+n"});
-        waitFor([&] { return windows().size() == 2; }, 40s);
+        if (!waitFor([&] { return windows().size() == 2; }, 40s))
+            return ::testing::AssertionFailure() << windows().size() << " windows after ctrl+n";
+        for (const auto& window : windows()) {
+            if (std::find(before.begin(), before.end(), window) != before.end()) continue;
+            const bool focused = waitFor(
+                [&] {
+                    return xdotool({"windowactivate", "--sync", window}).status == 0 &&
+                           focusedWindowName() == activeWindowName() &&
+                           linesOf(xdotool({"getactivewindow"}).out) == std::vector<std::string>{window};
+                },
+                10s);
+            if (!focused) return ::testing::AssertionFailure() << "the new window never had the focus";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // The published front window is a second one, with a folder, once the
+    // file manager has two windows.
+    ::testing::AssertionResult frontIsANewWindow(const std::string& first) {
+        if (waitFor(
+                [&] {
+                    const auto state = published();
+                    return windows().size() == 2 && state.front != first && !state.frontFolder().empty();
+                },
+                20s))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << windows().size() << " windows, front " << published().front << " on " << published().frontFolder()
+               << ", active " << activeWindowName() << ", focused " << focusedWindowName();
     }
 
     bool presentFolder(const std::string& name) {
@@ -338,13 +371,8 @@ TEST_P(FileManagerExtension, PublishesTheFrontWindowsFolderAndPresentsTheWindowS
     EXPECT_EQ(published().front, first);
 
     // A second window, taken elsewhere.
-    openSecondWindow();
-    ASSERT_TRUE(waitFor(
-        [&] {
-            const auto state = published();
-            return windows().size() == 2 && state.front != first && !state.frontFolder().empty();
-        },
-        20s));
+    ASSERT_TRUE(openSecondWindow("Bravo"));
+    ASSERT_TRUE(frontIsANewWindow(first));
     const std::string second = published().front;
     navigate("Charlie");
     ASSERT_TRUE(frontShows("Charlie"));
@@ -399,15 +427,8 @@ TEST_P(FileManagerExtension, TovelinFollowsTheFrontWindowAndReturnsToItsWindow) 
     ASSERT_TRUE(remembers("Bravo"));
     EXPECT_TRUE(returnsTo("Bravo", 1));
 
-    openSecondWindow();
-    ASSERT_TRUE(waitFor(
-        [&] {
-            const auto state = published();
-            return windows().size() == 2 && state.front != first && !state.frontFolder().empty();
-        },
-        20s))
-        << windows().size() << " windows, front " << published().front << " on " << published().frontFolder()
-        << ", active " << activeWindowName() << ", focused " << focusedWindowName();
+    ASSERT_TRUE(openSecondWindow("Bravo"));
+    ASSERT_TRUE(frontIsANewWindow(first));
     navigate("Charlie");
     ASSERT_TRUE(remembers("Charlie"));
     EXPECT_TRUE(returnsTo("Charlie", 2));
