@@ -156,8 +156,9 @@ TEST_F(FileManagersOnXvfb, CajaDyingOnActivationLeavesTheFolderToTheDefaultHandl
     const std::string remembered = folder("tvl-remembered-caja");
     remember(remembered);
     startTovelin();
-    // Caja started this way leaves at once, as a rule; on a busy machine it
-    // may yet take the folder before it goes. Either way the folder opens once.
+    // Caja started this way leaves at once, before answering or, on a busy
+    // machine, right after answering without a window; it might yet open
+    // one. Either way the folder opens once.
     const auto byHandler = [&] {
         return readFile(handled) == fileUri(remembered) + "\n" || readFile(handled) == remembered + "\n";
     };

@@ -9,7 +9,8 @@
 // The control file is read again on every call, one setting per line:
 //   answer windows | deny | wrong-type | no-property | hang |
 //          extension | extension-elsewhere | activity         (default windows)
-//   show-folders opens | records | hang | quits              (default opens)
+//   show-folders opens | records | hang | quits | answers-and-quits
+//                                                            (default opens)
 //   application offers | absent | released                   (default offers)
 //   present-folder presents | declines | absent              (default absent)
 //   window OBJECT_PATH [URI ...]                             (newest first)
@@ -42,9 +43,11 @@
 // SHOWN_LOG as one line, after the control file. "show-folders" rules Open
 // and the new-window action as well; "hang" never answers any of them;
 // "quits" leaves the bus at once without an answer, giving up its names, as
-// a file manager that dies on being started. "present-folder" is our
-// extension's PresentFolder: "presents" answers true when a window shows the
-// folder (false otherwise), "declines" always false, "absent" has no such object.
+// a file manager that dies on being started; "answers-and-quits" records
+// and answers, then leaves at once, as caja started by the bus may do.
+// "present-folder" is our extension's PresentFolder: "presents" answers true
+// when a window shows the folder (false otherwise), "declines" always false,
+// "absent" has no such object.
 // Application.Open shows its URIs as ShowFolders does; the "new-window" action
 // always opens a new window on the home folder; with "absent" both answer
 // UnknownMethod, as from a file manager without that interface; with
@@ -328,7 +331,12 @@ bool show(FakeFileManager& fake, const std::vector<std::string>& shown, bool alw
 void answerShow(FakeFileManager& fake, const std::vector<std::string>& shown, bool alwaysNewWindow,
                 GDBusMethodInvocation* invocation) {
     if (show(fake, shown, alwaysNewWindow)) {
+        GDBusConnection* connection = g_dbus_method_invocation_get_connection(invocation);
         g_dbus_method_invocation_return_value(invocation, nullptr);
+        if (readControl(fake.controlPath).showFolders == "answers-and-quits") {
+            g_dbus_connection_flush_sync(connection, nullptr, nullptr);
+            std::exit(0);
+        }
     } else {
         fake.hanging.push_back(GlibRef<GDBusMethodInvocation>::share(invocation));
     }

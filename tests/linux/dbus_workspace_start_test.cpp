@@ -108,6 +108,8 @@ TEST(DbusWorkspaceStart, FallsBackToTheDefaultHandlerWithTheTokenWhenNoFileManag
         {"one that dies on being started",
          [](const FileManagerServices& files) { files.fake("show-folders quits\n"); }},
         {"one the bus gives up starting", [](const FileManagerServices& files) { files.startsTooSlowly(); }},
+        {"one that answers and leaves at once",
+         [](const FileManagerServices& files) { files.fake("show-folders answers-and-quits\n"); }},
     };
     const auto folder = root / "with space #1 100% Ünï";
     std::filesystem::create_directory(folder);

@@ -458,6 +458,7 @@ private:
         if (request->owner.empty() && failedToStart(reply)) return openWithDefaultHandler(std::move(request));
         switch (answerOf(reply, request->owner)) {
             case Answer::taken:
+                if (request->owner.empty()) StartedWatch::begin(*request, senderOf(reply));
                 return taken(std::move(request));
             case Answer::absent:
                 return openWithDefaultHandler(std::move(request));
@@ -469,6 +470,104 @@ private:
                 return;
         }
     }
+
+    // A file manager the bus started for a show, which took it: caja started
+    // this way may answer and then leave without opening a window. Watched
+    // for a moment; gone within it, the default handler opens the folder,
+    // as for one that left without answering. The show itself goes on as
+    // taken meanwhile; the watch holds a copy of it, outside the shows in flight.
+    class StartedWatch {
+    public:
+        static void begin(const Request& request, std::string_view replier) {
+            const std::string name{replier};
+            if (!g_dbus_is_unique_name(name.c_str())) return;
+            auto watch = std::shared_ptr<StartedWatch>{new StartedWatch{request}};
+            GDBusConnection* bus = request.bus.get();
+            // Subscribed before asking, so a departure after the bus's answer is heard.
+            watch->subscription = g_dbus_connection_signal_subscribe(
+                bus, kDbusBusName, kDbusBusInterface, "NameOwnerChanged", kDbusBusPath, name.c_str(),
+                G_DBUS_SIGNAL_FLAGS_NONE, onOwnerChanged, share(watch), release);
+            watch->timer = g_timeout_source_new(static_cast<guint>(request.workspace.timing.startedWatch.count()));
+            g_source_set_callback(watch->timer, onWatched, share(watch), release);
+            g_source_attach(watch->timer, g_main_context_get_thread_default());
+            // Gone already: the bus no longer knows the name.
+            const auto message = busCall("GetNameOwner", g_variant_new("(s)", name.c_str()));
+            g_dbus_connection_send_message_with_reply(bus, message.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE,
+                                                      static_cast<gint>(request.workspace.timing.callTimeout.count()),
+                                                      nullptr, request.whileWorkspaceLives.get(), onOwnerAsked,
+                                                      share(watch));
+            // Ended with the workspace, so nothing of it outlives the program's session.
+            watch->workspaceGone = g_cancellable_connect(request.whileWorkspaceLives.get(), G_CALLBACK(onWorkspaceGone),
+                                                         share(watch), release);
+        }
+
+        ~StartedWatch() {
+            if (timer != nullptr) g_source_unref(timer);
+        }
+        StartedWatch(const StartedWatch&) = delete;
+        StartedWatch& operator=(const StartedWatch&) = delete;
+
+    private:
+        explicit StartedWatch(const Request& shown)
+            : request{std::make_unique<Request>(shown.workspace, shown.kind, shown.key, shown.uri, shown.path,
+                                                shown.token, shown.show)} {
+            request->bus = GlibRef<GDBusConnection>::share(shown.bus.get());
+            request->inFlight = false;
+        }
+
+        static gpointer share(const std::shared_ptr<StartedWatch>& watch) {
+            return new std::shared_ptr<StartedWatch>{watch};
+        }
+        static void release(gpointer data) { delete static_cast<std::shared_ptr<StartedWatch>*>(data); }
+        static StartedWatch& of(gpointer data) { return **static_cast<std::shared_ptr<StartedWatch>*>(data); }
+
+        // The first to end the watch decides; the others find it ended.
+        // A handler of the cancellation cannot disconnect itself.
+        std::unique_ptr<Request> end(bool cancelling = false) {
+            if (!request) return nullptr;
+            g_dbus_connection_signal_unsubscribe(request->bus.get(), subscription);
+            g_source_destroy(timer);
+            if (!cancelling && workspaceGone != 0)
+                g_cancellable_disconnect(request->whileWorkspaceLives.get(), workspaceGone);
+            return std::move(request);
+        }
+
+        static void onWorkspaceGone(GCancellable*, gpointer data) noexcept { of(data).end(true); }
+
+        void left() {
+            auto shown = end();
+            if (shown && shown->workspaceLives()) openWithDefaultHandler(std::move(shown));
+        }
+
+        static void onOwnerChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                                   GVariant* parameters, gpointer data) noexcept {
+            const gchar* newOwner = nullptr;
+            if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sss)"))) return;
+            g_variant_get_child(parameters, 2, "&s", &newOwner);
+            if (newOwner[0] == '\0') of(data).left();
+        }
+
+        static void onOwnerAsked(GObject* bus, GAsyncResult* result, gpointer data) noexcept {
+            const auto reply = GlibRef<GDBusMessage>::adopt(
+                g_dbus_connection_send_message_with_reply_finish(G_DBUS_CONNECTION(bus), result, nullptr));
+            auto& watch = of(data);
+            const gchar* error =
+                fromBus(reply.get()) && isError(reply.get()) ? g_dbus_message_get_error_name(reply.get()) : nullptr;
+            if (error != nullptr && std::string_view{error} == dbusErrorName(DbusError::nameHasNoOwner)) watch.left();
+            release(data);
+        }
+
+        static gboolean onWatched(gpointer data) noexcept {
+            // Still there: it keeps the folder it took.
+            of(data).end();
+            return G_SOURCE_REMOVE;
+        }
+
+        std::unique_ptr<Request> request;
+        guint subscription = 0;
+        GSource* timer = nullptr;
+        gulong workspaceGone = 0;
+    };
 
     // As soon as the file manager has taken the folder, before the user can
     // act: what the user does from then on is measured against its windows,

@@ -21,6 +21,11 @@ struct DbusWorkspaceTiming {
     // take a while to come up on a busy machine, and the bus itself answers
     // with an error when the start fails (by its own limit, 25 s by default).
     std::chrono::milliseconds activationTimeout{30000};
+    // A file manager the bus started for a show, which took it, is watched
+    // this long: one that leaves the bus within it opened nothing (caja
+    // started by the bus may answer and leave), and the default handler
+    // opens the folder. A file manager that shows a window stays longer.
+    std::chrono::milliseconds startedWatch{5000};
     // A search for the file manager's application name that could not finish
     // (a crowded bus, answers that did not come from the bus) is made again
     // for the same file manager no sooner than this.
@@ -37,9 +42,9 @@ struct DbusWorkspaceTiming {
 // name, never to a well-known name that can change hands. When no file
 // manager runs, the user's default folder handler is launched when it is a
 // file manager we know, else D-Bus activation starts one; one that cannot be
-// started, or dies on starting, leaves the folder to the default handler,
-// once. Never blocks: the outcome arrives later on the calling thread's main
-// context and is dropped.
+// started, or dies on starting (before answering, or right after), leaves
+// the folder to the default handler, once. Never blocks: the outcome arrives
+// later on the calling thread's main context and is dropped.
 //
 // Bounded against a file manager that never answers and a flood of requests:
 // one show per folder in flight, a second for it merged into the first; a few
