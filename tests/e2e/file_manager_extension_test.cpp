@@ -20,6 +20,7 @@
 #include "e2e/location_typing.hpp"
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
+#include "e2e/window_search.hpp"
 #include "e2e/xvfb_display.hpp"
 #include "glib_session/glib_ref.hpp"
 #include "support/temporary_directory.hpp"
@@ -191,7 +192,7 @@ protected:
 
     // The file manager's windows on screen (its own hidden leader window left out).
     std::vector<std::string> windows() const {
-        return linesOf(xdotool({"search", "--onlyvisible", "--class", GetParam().windowClass}).out);
+        return managedWindowsFound(environment(), {"--onlyvisible", "--class", GetParam().windowClass});
     }
     std::string activeWindowName() const {
         // Read where the window manager says it: _NET_ACTIVE_WINDOW.

@@ -16,6 +16,7 @@
 #include "e2e/programs.hpp"
 #include "e2e/session_bus.hpp"
 #include "e2e/wait.hpp"
+#include "e2e/window_search.hpp"
 #include "e2e/x11_windows.hpp"
 #include "e2e/xvfb_display.hpp"
 #include "support/temporary_directory.hpp"
@@ -90,7 +91,7 @@ protected:
     }
 
     std::vector<std::string> thunarWindows() const {
-        return linesOf(xdotool({"search", "--onlyvisible", "--class", "^Thunar$"}).out);
+        return managedWindowsFound(environment(), {"--onlyvisible", "--class", "^Thunar$"});
     }
 
     // The title of the window the window manager has made active: Thunar's

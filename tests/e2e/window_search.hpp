@@ -14,4 +14,9 @@ namespace tvl::e2e {
 // nothing ends with status 1 and says nothing, and answers no window.
 std::vector<std::string> windowsFound(const Environment& environment, const std::vector<std::string>& criteria);
 
+// Those of them that the window manager manages (the root's
+// _NET_CLIENT_LIST): a program's windows without its tooltips and other
+// pop-ups, which a loaded machine leaves up long enough to be counted.
+std::vector<std::string> managedWindowsFound(const Environment& environment, const std::vector<std::string>& criteria);
+
 }  // namespace tvl::e2e

@@ -75,6 +75,21 @@ bool X11Windows::has(xcb_window_t window, std::string_view property) {
     return present;
 }
 
+std::vector<xcb_window_t> X11Windows::windows(xcb_window_t window, std::string_view property) {
+    // A window manager lists a few hundred windows at most.
+    constexpr std::uint32_t kMostWords = 4096;
+    auto* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, atom(property), XCB_ATOM_WINDOW, 0, kMostWords), nullptr);
+    std::vector<xcb_window_t> listed;
+    if (reply != nullptr && reply->type == XCB_ATOM_WINDOW && reply->format == 32) {
+        const auto* values = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        const auto count = static_cast<std::size_t>(xcb_get_property_value_length(reply)) / sizeof(xcb_window_t);
+        listed.assign(values, values + count);
+    }
+    std::free(reply);
+    return listed;
+}
+
 void X11Windows::sync() { std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); }
 
 }  // namespace tvl::e2e

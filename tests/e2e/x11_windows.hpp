@@ -35,6 +35,8 @@ public:
     void remove(xcb_window_t window, std::string_view property);
     // Whether `window` has `property` at all.
     bool has(xcb_window_t window, std::string_view property);
+    // The windows `window`'s `property` lists (type WINDOW), such as the root's _NET_CLIENT_LIST.
+    std::vector<xcb_window_t> windows(xcb_window_t window, std::string_view property);
     xcb_atom_t atom(std::string_view name);
     // Waits until the server has applied every request so far.
     void sync();

@@ -13,8 +13,10 @@ XvfbDisplay::XvfbDisplay(std::optional<int> wanted) {
     // -noreset: else the server resets whenever its last client leaves (as
     // each of a test's xdotool runs does), dropping a client that connected
     // meanwhile, such as a file manager starting, which cannot open the display.
-    std::vector<std::string> arguments{"Xvfb",         "-displayfd", "3",   "-screen", "0",
-                                       "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
+    // -r: no auto-repeat, so a key that a loaded machine holds down past the
+    // repeat delay is still one key stroke (one ctrl+n, one window).
+    std::vector<std::string> arguments{"Xvfb",         "-displayfd", "3",   "-screen",  "0",
+                                       "1280x1024x24", "-nolisten",  "tcp", "-noreset", "-r"};
     if (wanted) arguments.insert(arguments.begin() + 1, ":" + std::to_string(*wanted));
     server = std::make_unique<ChildProcess>(ChildProcess::Options{
         .arguments = std::move(arguments),
