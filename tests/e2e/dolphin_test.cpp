@@ -104,6 +104,10 @@ TEST_F(DolphinOnXvfb, TrackingFollowsANavigationThroughTheActivityManagerAndTheN
     const auto second = folder("tovelin-second");
     const auto dolphin = start({"dolphin", first});
     ASSERT_TRUE(waitFor([&] { return focused() == fileUri(first); }, 30s)) << dolphin->standardError();
+    // Up once it also has the file manager's name, which a loaded machine
+    // gives it after its window: a return before would start another file manager.
+    ASSERT_TRUE(waitFor([&] { return client.hasOwner("org.freedesktop.FileManager1"); }, 30s))
+        << dolphin->standardError();
 
     // Nothing remembered: the first return opens the folder in front, and it is saved.
     ChildProcess tovelin{{.arguments = {kTovelinProgram}, .environment = environment(), .passAsFd3 = -1}};
