@@ -489,7 +489,7 @@ private:
                 G_DBUS_SIGNAL_FLAGS_NONE, onOwnerChanged, share(watch), release);
             watch->timer = g_timeout_source_new(static_cast<guint>(request.workspace.timing.startedWatch.count()));
             g_source_set_callback(watch->timer, onWatched, share(watch), release);
-            g_source_attach(watch->timer, g_main_context_get_thread_default());
+            g_source_attach(watch->timer, watch->context);
             // Gone already: the bus no longer knows the name.
             const auto message = busCall("GetNameOwner", g_variant_new("(s)", name.c_str()));
             g_dbus_connection_send_message_with_reply(bus, message.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE,
@@ -497,12 +497,13 @@ private:
                                                       nullptr, request.whileWorkspaceLives.get(), onOwnerAsked,
                                                       share(watch));
             // Ended with the workspace, so nothing of it outlives the program's session.
-            watch->workspaceGone = g_cancellable_connect(request.whileWorkspaceLives.get(), G_CALLBACK(onWorkspaceGone),
+            watch->cancelHandler = g_cancellable_connect(request.whileWorkspaceLives.get(), G_CALLBACK(onWorkspaceGone),
                                                          share(watch), release);
         }
 
         ~StartedWatch() {
             if (timer != nullptr) g_source_unref(timer);
+            g_main_context_unref(context);
         }
         StartedWatch(const StartedWatch&) = delete;
         StartedWatch& operator=(const StartedWatch&) = delete;
@@ -522,17 +523,31 @@ private:
         static StartedWatch& of(gpointer data) { return **static_cast<std::shared_ptr<StartedWatch>*>(data); }
 
         // The first to end the watch decides; the others find it ended.
-        // A handler of the cancellation cannot disconnect itself.
-        std::unique_ptr<Request> end(bool cancelling = false) {
+        // After the workspace's cancellation the handler stays, let go with the cancellable.
+        std::unique_ptr<Request> end(bool cancelled = false) {
             if (!request) return nullptr;
             g_dbus_connection_signal_unsubscribe(request->bus.get(), subscription);
             g_source_destroy(timer);
-            if (!cancelling && workspaceGone != 0)
-                g_cancellable_disconnect(request->whileWorkspaceLives.get(), workspaceGone);
+            if (!cancelled && cancelHandler != 0)
+                g_cancellable_disconnect(request->whileWorkspaceLives.get(), cancelHandler);
             return std::move(request);
         }
 
-        static void onWorkspaceGone(GCancellable*, gpointer data) noexcept { of(data).end(true); }
+        // Ended later, on the watch's own main context: GDBus's thread may
+        // hold the connection's lock while it waits for this cancellation to
+        // finish, so nothing here may take that lock.
+        static void onWorkspaceGone(GCancellable*, gpointer data) noexcept {
+            const auto& watch = *static_cast<std::shared_ptr<StartedWatch>*>(data);
+            GSource* later = g_idle_source_new();
+            g_source_set_callback(later, onEndAfterCancellation, share(watch), release);
+            g_source_attach(later, watch->context);
+            g_source_unref(later);
+        }
+
+        static gboolean onEndAfterCancellation(gpointer data) noexcept {
+            of(data).end(true);
+            return G_SOURCE_REMOVE;
+        }
 
         void left() {
             auto shown = end();
@@ -564,9 +579,10 @@ private:
         }
 
         std::unique_ptr<Request> request;
+        GMainContext* const context = g_main_context_ref_thread_default();
         guint subscription = 0;
         GSource* timer = nullptr;
-        gulong workspaceGone = 0;
+        gulong cancelHandler = 0;
     };
 
     // As soon as the file manager has taken the folder, before the user can
