@@ -308,11 +308,13 @@ std::string tokensIn(GVariant* platformData) {
            " token=" + platformString(platformData, "activation-token");
 }
 
-// Shows `shown` as the control says; false when the call is to hang.
-bool show(FakeFileManager& fake, const std::vector<std::string>& shown, bool alwaysNewWindow) {
+// What becomes of a call to show folders, as the control says.
+enum class ShowAnswer { answered, hangs, answeredThenLeaves };
+
+ShowAnswer show(FakeFileManager& fake, const std::vector<std::string>& shown, bool alwaysNewWindow) {
     auto control = readControl(fake.controlPath);
     if (control.showFolders == "quits") std::exit(0);
-    if (control.showFolders == "hang") return false;
+    if (control.showFolders == "hang") return ShowAnswer::hangs;
     if (control.showFolders == "opens") {
         bool changed = false;
         for (const auto& uri : shown) {
@@ -325,20 +327,21 @@ bool show(FakeFileManager& fake, const std::vector<std::string>& shown, bool alw
     }
     for (const auto& uri : shown) appendLine(fake.shownLogPath, uri);
     fake.queriesSinceShow = 0;
-    return true;
+    return control.showFolders == "answers-and-quits" ? ShowAnswer::answeredThenLeaves : ShowAnswer::answered;
 }
 
 void answerShow(FakeFileManager& fake, const std::vector<std::string>& shown, bool alwaysNewWindow,
                 GDBusMethodInvocation* invocation) {
-    if (show(fake, shown, alwaysNewWindow)) {
-        GDBusConnection* connection = g_dbus_method_invocation_get_connection(invocation);
-        g_dbus_method_invocation_return_value(invocation, nullptr);
-        if (readControl(fake.controlPath).showFolders == "answers-and-quits") {
-            g_dbus_connection_flush_sync(connection, nullptr, nullptr);
-            std::exit(0);
-        }
-    } else {
+    const auto answer = show(fake, shown, alwaysNewWindow);
+    if (answer == ShowAnswer::hangs) {
         fake.hanging.push_back(GlibRef<GDBusMethodInvocation>::share(invocation));
+        return;
+    }
+    GDBusConnection* connection = g_dbus_method_invocation_get_connection(invocation);
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    if (answer == ShowAnswer::answeredThenLeaves) {
+        g_dbus_connection_flush_sync(connection, nullptr, nullptr);
+        std::exit(0);
     }
 }
 

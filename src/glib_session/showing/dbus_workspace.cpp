@@ -86,13 +86,17 @@ Answer answerOf(GDBusMessage* reply, const std::string& owner) {
     }
 }
 
+// The name of an error the bus itself sent; empty for any other reply.
+std::string_view busErrorName(GDBusMessage* reply) {
+    const char* name = fromBus(reply) && isError(reply) ? g_dbus_message_get_error_name(reply) : nullptr;
+    return name != nullptr ? name : "";
+}
+
 // The bus's word that the file manager it was starting for this call will
 // never get it: it left without answering, or took no name within the bus's
 // start limit (a loaded machine), when the bus drops the call.
 bool failedToStart(GDBusMessage* reply) {
-    if (!fromBus(reply) || !isError(reply)) return false;
-    const char* errorName = g_dbus_message_get_error_name(reply);
-    const std::string_view name{errorName != nullptr ? errorName : ""};
+    const auto name = busErrorName(reply);
     return name == dbusErrorName(DbusError::noReply) || name == dbusErrorName(DbusError::timedOut);
 }
 
@@ -565,10 +569,7 @@ private:
         static void onOwnerAsked(GObject* bus, GAsyncResult* result, gpointer data) noexcept {
             const auto reply = GlibRef<GDBusMessage>::adopt(
                 g_dbus_connection_send_message_with_reply_finish(G_DBUS_CONNECTION(bus), result, nullptr));
-            auto& watch = of(data);
-            const gchar* error =
-                fromBus(reply.get()) && isError(reply.get()) ? g_dbus_message_get_error_name(reply.get()) : nullptr;
-            if (error != nullptr && std::string_view{error} == dbusErrorName(DbusError::nameHasNoOwner)) watch.left();
+            if (busErrorName(reply.get()) == dbusErrorName(DbusError::nameHasNoOwner)) of(data).left();
             release(data);
         }
 
